@@ -1,0 +1,87 @@
+// The main dialog: the hub of the program. It owns the database connection, the engine library and
+// its entry points, the record list last handed to the engine, the debounce timer, the translator,
+// the settings dialog and the tray icon, and brings them up and down in a fixed order. The bodies
+// of its slots live with the subsystem each belongs to (mainwindow/, profiles/, prefs/, engine/).
+#pragma once
+
+#include "engine_api.h"
+#include "mainwindow/eqform.h"
+
+#include <QDialog>
+#include <QGraphicsBlurEffect>
+#include <QLibrary>
+#include <QPoint>
+#include <QSqlDatabase>
+#include <QSystemTrayIcon>
+#include <QTranslator>
+
+class QAction;
+class QMenu;
+class QTimer;
+class Settings;
+
+class Eq : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Eq(QWidget* parent = nullptr);
+    ~Eq() override;
+
+    void update_controls(int state);
+    void fill_profiles(int select_id);
+    void load_language(QString code);
+    void activate_profile(int index);
+    void sync_engine(bool flat);
+
+public slots:
+    void on_min();
+    void on_close();
+    void on_restore();
+    void on_add();
+    void on_del();
+    void on_edit(int idx);
+    void on_reset();
+    void on_import();
+    void on_export();
+    void on_info();
+    void on_enable(int state);
+    void on_choose_profile(int);
+    void on_profile(int idx);
+    void on_slider(int value);
+    void icon_action(QSystemTrayIcon::ActivationReason reason);
+    void on_settings();
+    void on_timeout();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void load_options();
+    void shape_window();
+    void create_tray();
+    void restore_selection();
+    void set_enable_text(int state);
+
+    Ui::EqDialog ui;
+    QPoint drag_pos;
+    QSystemTrayIcon* tray_icon = nullptr;
+    QMenu* tray_menu = nullptr;
+    QAction* restore_action = nullptr;
+    QAction* quit_action = nullptr;
+    QSqlDatabase db;
+    QGraphicsBlurEffect blur;
+    Settings* settings_dialog = nullptr;
+    QLibrary engine_lib;
+    start_engine_fn start_engine = nullptr;
+    stop_engine_fn stop_engine = nullptr;
+    update_eq_fn update_eq = nullptr;
+    get_run_fn get_run = nullptr;
+    set_run_fn set_run = nullptr;
+    ProfileRecord* profile_records = nullptr;
+    int current_index = 0;
+    int current_id = -1;
+    QTimer* timer = nullptr;
+    QTranslator translator;
+    QString app_dir;
+};

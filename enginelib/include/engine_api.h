@@ -1,0 +1,51 @@
+// The interface between the control panel and the engine library.
+//
+// The panel hands the engine every profile as a singly linked list of fixed-size records. The list
+// belongs to the panel: the engine may read it only until the next update_eq() or stop_engine()
+// returns, so update_eq() has to take its own copy before returning.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(_WIN32)
+#define ENGINE_CALL __cdecl
+#define ENGINE_EXPORT __declspec(dllexport)
+#else
+#define ENGINE_CALL
+#define ENGINE_EXPORT __attribute__((visibility("default")))
+#endif
+
+// One profile: its levels, the executable it is bound to (empty for a standard profile) and whether it
+// is the profile selected in the panel. Zero-filled before any field is set.
+struct ProfileRecord {
+    ProfileRecord* next;     // next record of the list, null in the last one
+    int32_t active;          // 1 on the profile selected in the panel, else 0
+    char16_t exe_path[1024]; // executable file name, UTF-16, at most 1023 units, zero-terminated
+    uint8_t levels[11];      // gain then bands 1..10; 24 - slider position (0 = +12 dB, 12 = 0 dB)
+    uint8_t reserved;        // always 0
+};
+
+constexpr int kProfileLevels = 11;
+constexpr int kExePathUnits = 1024;
+
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(ProfileRecord) == 2068, "32-bit record size");
+static_assert(offsetof(ProfileRecord, active) == 4, "32-bit active offset");
+static_assert(offsetof(ProfileRecord, exe_path) == 8, "32-bit exe_path offset");
+static_assert(offsetof(ProfileRecord, levels) == 2056, "32-bit levels offset");
+#else
+static_assert(sizeof(ProfileRecord) == 2072, "64-bit record size");
+static_assert(offsetof(ProfileRecord, active) == 8, "64-bit active offset");
+static_assert(offsetof(ProfileRecord, exe_path) == 12, "64-bit exe_path offset");
+static_assert(offsetof(ProfileRecord, levels) == 2060, "64-bit levels offset");
+#endif
+
+// The five entry points, resolved by name at run time.
+extern "C" {
+typedef void(ENGINE_CALL* start_engine_fn)(ProfileRecord* records);
+typedef void(ENGINE_CALL* stop_engine_fn)();
+typedef void(ENGINE_CALL* update_eq_fn)(ProfileRecord* records);
+typedef int(ENGINE_CALL* get_run_fn)();
+typedef void(ENGINE_CALL* set_run_fn)(const char* command_line);
+}

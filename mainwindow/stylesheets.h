@@ -1,0 +1,64 @@
+// The looks of the main window, as style sheets. The settings dialog reuses the selector's and the
+// switch's for its own combo box and check box.
+#pragma once
+
+namespace stylesheets
+{
+
+inline constexpr char kMainDialog[] =
+    "QDialog#EqDialog {background-image: url(:/bg/img/bg.png);border: 2px solid #00B5B8;border-radius: "
+    "10px;}\n"
+    "QPushButton {background-color: rgba(0,0,0,0);font:  14px;color: black;border: 1px solid #006568;"
+    "border-radius: 5px;}\n"
+    "QPushButton#button_min, QPushButton#button_close, QPushButton#button_reset, QPushButton#button_import, "
+    "QPushButton#button_export, QPushButton#button_info "
+    "{background-color: rgba(0,0,0,0);font:  14px;color: black;border: 0px;}\n"
+    "QPushButton#button_reset:pressed, QPushButton#button_import:pressed, QPushButton#button_export:pressed "
+    "{color: white;}\n"
+    "QPushButton#button_reset:disabled, QPushButton#button_import:disabled, "
+    "QPushButton#button_export:disabled "
+    "{color: grey;}\n"
+    "QPushButton:disabled {color: gray;}\n"
+    "QPushButton:pressed {border-style: inset;color: white;}\n"
+    "QSlider#slider_main::groove:vertical {background: transparent;position: absolute;left: 4px; right: "
+    "4px;}\n"
+    "QSlider#slider_main::handle:vertical {height: 20px;image: url(:/bg/img/slider.png);}\n"
+    "QSlider#slider_main::handle:vertical:disabled {height: 20px;image: url(:/bg/img/slider_dis.png);}\n"
+    "QSlider#slider_main::add-page:vertical {background-color: transparent;"
+    "background-image: url(:/bg/img/shtrih.png);margin: 0px 9px;}\n"
+    "QSlider#slider_main::add-page:vertical:disabled {background-color: transparent;"
+    "background-image: url(:/bg/img/shtrih_dis.png);margin: 0px 9px;}\n"
+    "QSlider#slider_main::sub-page:vertical {background: transparent;margin: 0px 9px;}\n"
+    "QSlider::groove:vertical {background: transparent;position: absolute;left: 4px; right: 4px;}\n"
+    "QSlider::handle:vertical {height: 20px;image: url(:/bg/img/slider.png);}\n"
+    "QSlider::handle:vertical:disabled {height: 20px;image: url(:/bg/img/slider_dis.png);}\n"
+    "QSlider::add-page:vertical {background-color: qlineargradient(spread:pad, x1:0.5, y1:0, x2:0.5, y2:1, "
+    "stop:0 #00FFF0, stop:1 #00aea4);margin: 0px 9px;}\n"
+    "QSlider::add-page:vertical:disabled {background-color: qlineargradient(spread:pad, x1:0.5, y1:0, "
+    "x2:0.5, "
+    "y2:1, stop:0 #afafaf, stop:1 #4c4c4c);margin: 0px 9px;}\n"
+    "QSlider::sub-page:vertical {background: transparent;}\n";
+
+inline constexpr char kSwitch[] = "QCheckBox {font:  14px;color: black;}\n"
+                                  "QCheckBox:unchecked {color: gray;}\n"
+                                  "QCheckBox::indicator {width: 32px;height: 16px;}\n"
+                                  "QCheckBox::indicator:unchecked {image: url(:/bg/img/eq_off.png);}\n"
+                                  "QCheckBox::indicator:checked {image: url(:/bg/img/eq_on.png);}\n";
+
+inline constexpr char kCombo[] =
+    "QComboBox {padding-left: 20px;background-color: #cef7f3;font:  14px;color: black;border-radius: 5px;"
+    "selection-background-color: white;selection-color: white;}\n"
+    "QComboBox:disabled {color: gray;}\n"
+    "QComboBox::drop-down {border-left-color: rgba(0,0,0,0);}\n"
+    "QComboBox::drop-down:indicator {image: url(:/bg/img/comboind.png);margin-top: 14px;margin-right: 8px;"
+    "height: 12px;width: 12px;}\n"
+    "QComboBox::drop-down:disabled {image: url(:/bg/img/comboind_dis.png);}\n"
+    "QComboBox QAbstractItemView {color: black;background-color: #cef7f3;padding: 2px;"
+    "border: 1px solid #00aea4;selection-background-color: #00fff0;selection-color: black;outline: none;}\n";
+
+// The open list of the profile selector.
+inline constexpr char kProfileList[] =
+    "QListView::item {color: black;padding: 8px;background-color: #e7e0e1;}\n"
+    "QListView::item:selected {background-color: #00fff0;}\n";
+
+} // namespace stylesheets

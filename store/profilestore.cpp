@@ -1,0 +1,178 @@
+#include "store/profilestore.h"
+
+#include "store/statements.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace store
+{
+namespace
+{
+
+bool exec(const QString& statement)
+{
+    QSqlQuery query;
+    return query.exec(statement);
+}
+
+// Prepares a statement and binds the values in order.
+bool execBound(const char* statement, const QVariantList& values)
+{
+    QSqlQuery query;
+    if (!query.prepare(QString::fromLatin1(statement)))
+        return false;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+void logFailure(bool ok, const char* line)
+{
+    if (!ok)
+        qDebug("%s", line);
+}
+
+QString withId(const char* statement, int id)
+{
+    return QString::fromLatin1(statement) + QString::number(id);
+}
+
+// Empty strings stay empty strings in the database, never NULL.
+QVariant text(const QString& s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
+} // namespace
+
+QString databaseFile(const QString& appDir)
+{
+    return appDir + QStringLiteral("/config/db.sqlite");
+}
+
+void writeCreatingTable(const std::function<bool()>& write, const char* failedLine, const char* createTable,
+                        const std::function<bool()>& retry, const char* retryFailedLine)
+{
+    if (write())
+        return;
+    if (failedLine)
+        qDebug("%s", failedLine);
+    if (!exec(QString::fromLatin1(createTable)))
+        return;
+    logFailure(retry(), retryFailedLine);
+}
+
+Options readOptions()
+{
+    Options options;
+    QSqlQuery query;
+    if (query.exec(QString::fromLatin1(sql::kSelectOptions)) && query.next()) {
+        options.lang = query.value(0).toString();
+        options.en = query.value(1).toInt();
+    }
+    return options;
+}
+
+void storeEnabled(int checkState)
+{
+    const QString state = QString::number(checkState);
+    writeCreatingTable([&] { return exec(sql::kUpdateEnabled + state); }, nullptr, sql::kCreateOptions,
+                       [&] { return exec(sql::kInsertOptionsEnabled + state + ')'); },
+                       "failed to update lang settings");
+}
+
+void storeLanguage(const QString& code)
+{
+    writeCreatingTable([&] { return execBound(sql::kUpdateLanguage, {code}); }, nullptr, sql::kCreateOptions,
+                       [&] { return execBound(sql::kInsertOptionsLanguage, {code}); },
+                       "failed to update lang settings");
+}
+
+QVector<ProfileRow> profilesByName()
+{
+    QVector<ProfileRow> rows;
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (!query.exec(QString::fromLatin1(sql::kSelectProfilesByName)))
+        return rows;
+    while (query.next())
+        rows.append({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toString(),
+                     query.value(3).toString(), query.value(4).toString()});
+    return rows;
+}
+
+QVector<ProfileRow> profilesForEngine(bool* ok)
+{
+    QVector<ProfileRow> rows;
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    const bool done = query.exec(QString::fromLatin1(sql::kSelectProfilesForEngine));
+    if (ok)
+        *ok = done;
+    while (done && query.next())
+        rows.append(
+            {0, query.value(0).toInt(), QString(), query.value(1).toString(), query.value(2).toString()});
+    return rows;
+}
+
+int addProfile(const QString& name, const QString& exe)
+{
+    writeCreatingTable(
+        [&] {
+            return execBound(sql::kInsertProfile, {text(name), text(exe)});
+        },
+        "failed to insert new profile", sql::kCreateProfiles,
+        [&] {
+            return execBound(sql::kInsertFirstProfile, {text(name), text(exe)});
+        },
+        "failed to insert after create new profile");
+    QSqlQuery query;
+    if (query.prepare(QString::fromLatin1(sql::kSelectProfileIdByName))) {
+        query.addBindValue(name);
+        if (query.exec() && query.next())
+            return query.value(QStringLiteral("id")).toInt();
+    }
+    return -1;
+}
+
+void importProfile(const QString& name, const QString& exe, const QString& eq)
+{
+    const QVariantList values{text(name), text(exe), text(eq)};
+    const auto insert = [&] { return execBound(sql::kInsertImportedProfile, values); };
+    writeCreatingTable(insert, "failed to insert new profile", sql::kCreateProfiles, insert,
+                       "failed to insert after create new profile");
+}
+
+void renameProfile(int id, const QString& name)
+{
+    logFailure(execBound(sql::kUpdateProfileName, {text(name), id}), "failed to update profile name");
+}
+
+void setProfileExe(int id, const QString& exe)
+{
+    logFailure(execBound(sql::kUpdateProfileExe, {text(exe), id}), "failed to update profile exe");
+}
+
+void deleteProfile(int id)
+{
+    logFailure(exec(withId(sql::kDeleteProfile, id)), "failed to delete profile");
+}
+
+void resetProfile(int id)
+{
+    logFailure(exec(withId(sql::kResetProfile, id)), "failed to reset profile");
+}
+
+void storeLevels(int id, const QString& eq)
+{
+    logFailure(execBound(sql::kUpdateProfileEq, {text(eq), id}), "failed to update profile");
+}
+
+void activateProfile(int id)
+{
+    logFailure(exec(QString::fromLatin1(sql::kDeactivateProfiles)), "failed to update profile data 1");
+    logFailure(exec(withId(sql::kActivateProfile, id)), "failed to update profile data 2");
+}
+
+} // namespace store

@@ -1,0 +1,36 @@
+// Every statement the program runs against its database, in one place. Values that come from the
+// user or from files (names, paths, eq texts, language codes) are always bound parameters; only ids
+// and check states that the program computes itself are appended to a statement's text.
+#pragma once
+
+namespace sql
+{
+
+// options: one row, the interface language and the equalizer switch.
+inline constexpr char kSelectOptions[] = "SELECT lang,en FROM options";
+inline constexpr char kUpdateEnabled[] = "UPDATE options set en="; // + check state
+inline constexpr char kCreateOptions[] = "CREATE TABLE options(lang TEXT, en INT)";
+inline constexpr char kInsertOptionsEnabled[] = "INSERT INTO options(lang,en) VALUES('rus',"; // + state + ")"
+inline constexpr char kUpdateLanguage[] = "UPDATE options set lang=?";
+inline constexpr char kInsertOptionsLanguage[] = "INSERT INTO options(lang,en) VALUES(?,1)";
+
+// profiles: one row per profile; type 1 marks the applied one.
+inline constexpr char kSelectProfilesByName[] =
+    "SELECT id,type,name,exe,eq FROM profiles ORDER BY name COLLATE NOCASE ASC";
+inline constexpr char kSelectProfilesForEngine[] = "SELECT type,exe,eq FROM profiles";
+inline constexpr char kCreateProfiles[] =
+    "CREATE TABLE profiles(id INTEGER PRIMARY KEY NOT NULL, name TEXT, exe TEXT, type INT, eq TEXT)";
+inline constexpr char kInsertProfile[] = "INSERT INTO profiles(name,exe,type) VALUES(?,?,0)";
+inline constexpr char kInsertFirstProfile[] = "INSERT INTO profiles(name,exe,type) VALUES(?,?,1)";
+inline constexpr char kSelectProfileIdByName[] = "SELECT id FROM profiles WHERE name=?";
+inline constexpr char kInsertImportedProfile[] = "INSERT INTO profiles(name,exe,type,eq) VALUES(?,?,0,?)";
+inline constexpr char kUpdateProfileName[] = "UPDATE profiles SET name=? WHERE id=?";
+inline constexpr char kUpdateProfileExe[] = "UPDATE profiles SET exe=? WHERE id=?";
+inline constexpr char kDeleteProfile[] = "DELETE FROM profiles WHERE id="; // + id
+inline constexpr char kResetProfile[] =
+    "UPDATE profiles SET eq='12,12,12,12,12,12,12,12,12,12,12' WHERE id="; // + id
+inline constexpr char kUpdateProfileEq[] = "UPDATE profiles SET eq=? WHERE id=?";
+inline constexpr char kDeactivateProfiles[] = "UPDATE profiles SET type=0 WHERE type=1";
+inline constexpr char kActivateProfile[] = "UPDATE profiles SET type=1 WHERE id="; // + id
+
+} // namespace sql

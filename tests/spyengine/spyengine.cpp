@@ -1,0 +1,165 @@
+// A spy in place of the engine library. It deep-copies every list it is handed, so that a test can
+// read what the program gave it after the program has freed the list, and it keeps a log of every
+// call. In-process tests read it through the spy_* exports; process-level tests name a log file in
+// SPY_ENGINE_LOG and read the lines written there.
+#include "engine_api.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct Spy {
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    std::vector<std::vector<ProfileRecord>> lists; // one per update_eq (and start_engine) call
+    std::vector<std::string> set_run_args;         // "<null>" for a null pointer
+    int get_run_result = 0;
+};
+
+Spy& spy()
+{
+    static Spy instance;
+    return instance;
+}
+
+std::string utf8(const char16_t* s)
+{
+    std::string out;
+    for (; *s; ++s) {
+        // The tests use ASCII paths in the log; other units are written as \uXXXX.
+        if (*s < 0x80) {
+            out += static_cast<char>(*s);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(*s));
+            out += buf;
+        }
+    }
+    return out;
+}
+
+std::string describe(const std::vector<ProfileRecord>& list)
+{
+    std::string out = std::to_string(list.size());
+    for (const ProfileRecord& r : list) {
+        out += " [" + std::to_string(r.active) + "|" + utf8(r.exe_path) + "|";
+        for (int i = 0; i < kProfileLevels; ++i)
+            out += (i ? "," : "") + std::to_string(r.levels[i]);
+        out += "]";
+    }
+    return out;
+}
+
+void log(const std::string& line)
+{
+    spy().calls.push_back(line);
+    if (const char* path = std::getenv("SPY_ENGINE_LOG")) {
+        if (FILE* f = std::fopen(path, "a")) {
+            std::fprintf(f, "%s\n", line.c_str());
+            std::fclose(f);
+        }
+    }
+}
+
+std::vector<ProfileRecord> copy(const ProfileRecord* head)
+{
+    std::vector<ProfileRecord> list;
+    for (const ProfileRecord* r = head; r; r = r->next) {
+        list.push_back(*r);
+        list.back().next = nullptr;
+    }
+    return list;
+}
+
+} // namespace
+
+extern "C" {
+
+ENGINE_EXPORT void ENGINE_CALL start_engine(ProfileRecord* records)
+{
+    std::lock_guard<std::mutex> lock(spy().mutex);
+    spy().lists.push_back(copy(records));
+    log(records ? "start_engine " + describe(spy().lists.back()) : "start_engine null");
+}
+
+ENGINE_EXPORT void ENGINE_CALL stop_engine()
+{
+    std::lock_guard<std::mutex> lock(spy().mutex);
+    log("stop_engine");
+}
+
+ENGINE_EXPORT void ENGINE_CALL update_eq(ProfileRecord* records)
+{
+    std::lock_guard<std::mutex> lock(spy().mutex);
+    spy().lists.push_back(copy(records));
+    log(records ? "update_eq " + describe(spy().lists.back()) : "update_eq null");
+}
+
+ENGINE_EXPORT int ENGINE_CALL get_run()
+{
+    std::lock_guard<std::mutex> lock(spy().mutex);
+    if (const char* value = std::getenv("SPY_ENGINE_GET_RUN"))
+        spy().get_run_result = std::atoi(value);
+    log("get_run");
+    return spy().get_run_result;
+}
+
+ENGINE_EXPORT void ENGINE_CALL set_run(const char* command_line)
+{
+    std::lock_guard<std::mutex> lock(spy().mutex);
+    spy().set_run_args.push_back(command_line ? command_line : "<null>");
+    log(command_line ? std::string("set_run ") + command_line : "set_run null");
+}
+
+// What the tests read.
+
+ENGINE_EXPORT void spy_reset()
+{
+    std::lock_guard<std::mutex> lock(spy().mutex);
+    spy().calls.clear();
+    spy().lists.clear();
+    spy().set_run_args.clear();
+    spy().get_run_result = 0;
+}
+
+ENGINE_EXPORT void spy_set_get_run(int result)
+{
+    std::lock_guard<std::mutex> lock(spy().mutex);
+    spy().get_run_result = result;
+}
+
+ENGINE_EXPORT int spy_call_count()
+{
+    return static_cast<int>(spy().calls.size());
+}
+ENGINE_EXPORT const char* spy_call(int i)
+{
+    return spy().calls.at(i).c_str();
+}
+ENGINE_EXPORT int spy_list_count()
+{
+    return static_cast<int>(spy().lists.size());
+}
+ENGINE_EXPORT int spy_list_size(int list)
+{
+    return static_cast<int>(spy().lists.at(list).size());
+}
+ENGINE_EXPORT const ProfileRecord* spy_record(int list, int i)
+{
+    return &spy().lists.at(list).at(i);
+}
+ENGINE_EXPORT int spy_set_run_count()
+{
+    return static_cast<int>(spy().set_run_args.size());
+}
+ENGINE_EXPORT const char* spy_set_run_arg(int i)
+{
+    return spy().set_run_args.at(i).c_str();
+}
+}
