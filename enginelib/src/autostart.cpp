@@ -1,0 +1,148 @@
+#include "autostart.h"
+
+#include "desktop_entry.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#if defined(_WIN32)
+
+namespace
+{
+const wchar_t* const kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t* const kRunValue = L"KVOR Sound";
+} // namespace
+
+std::string autostartEntryPath()
+{
+    return {};
+}
+
+bool setAutostart(const char* commandLine)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    LSTATUS status;
+    if (!commandLine) {
+        status = RegDeleteValueW(key, kRunValue);
+        if (status == ERROR_FILE_NOT_FOUND)
+            status = ERROR_SUCCESS;
+    } else if (!splitCommandLine(commandLine)) {
+        status = ERROR_INVALID_DATA;
+    } else {
+        const int n = MultiByteToWideChar(CP_UTF8, 0, commandLine, -1, nullptr, 0);
+        std::wstring wide(n > 0 ? n : 1, L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, commandLine, -1, wide.data(), n);
+        status = RegSetValueExW(key, kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                                DWORD(wide.size() * sizeof(wchar_t)));
+    }
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS;
+}
+
+bool autostartEnabled()
+{
+    return RegGetValueW(HKEY_CURRENT_USER, kRunKey, kRunValue, RRF_RT_REG_SZ, nullptr, nullptr, nullptr) ==
+           ERROR_SUCCESS;
+}
+
+#else
+
+namespace
+{
+
+std::string autostartDir()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/autostart";
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.config/autostart";
+}
+
+// Creates dir and its missing parents.
+bool makeDirs(const std::string& dir)
+{
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    const auto slash = dir.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !makeDirs(dir.substr(0, slash)))
+        return false;
+    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool writeAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// Writes the file through a temporary file in the same folder and a rename, so that the entry is
+// either the old one or the new one, never a part.
+bool replaceFile(const std::string& dir, const std::string& path, const std::string& text)
+{
+    if (!makeDirs(dir))
+        return false;
+    std::string temp = dir + "/.kvorsound.desktop.XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+} // namespace
+
+std::string autostartEntryPath()
+{
+    return autostartDir() + "/kvorsound.desktop";
+}
+
+bool setAutostart(const char* commandLine)
+{
+    const std::string path = autostartEntryPath();
+    if (!commandLine)
+        return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    const auto argv = splitCommandLine(commandLine);
+    if (!argv)
+        return false;
+    return replaceFile(autostartDir(), path, autostartEntryText(desktopExecValue(*argv)));
+}
+
+bool autostartEnabled()
+{
+    const std::string path = autostartEntryPath();
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return !entryIsHidden(text.str());
+}
+
+#endif

@@ -1,0 +1,23 @@
+// Text of the XDG autostart entry: splitting the panel's command line and quoting it for Exec=.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Splits a command line of the form "<quoted program path>" args...: a leading double quote opens the
+// program path, which runs to the last double quote of the line (so the path itself may hold quotes);
+// the arguments after it are split at blanks. A line without a leading quote is split at blanks
+// alone. Empty when the line names no program or its quoted path is not closed.
+std::optional<std::vector<std::string>> splitCommandLine(std::string_view line);
+
+// The value of an Exec key running argv: every argument double-quoted, with ", `, $ and \ escaped by a
+// backslash and % doubled, then escaped once more as a string value (\\, \n, \t, \r).
+std::string desktopExecValue(const std::vector<std::string>& argv);
+
+// The whole entry for the given Exec value.
+std::string autostartEntryText(const std::string& execValue);
+
+// Whether the entry's text marks it Hidden=true in its [Desktop Entry] group.
+bool entryIsHidden(std::string_view text);

@@ -1,0 +1,306 @@
+#include "stream_processor.h"
+
+#include "denormals.h"
+#include "limiter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+constexpr std::size_t kSegmentFrames = 32; // coefficients are recomputed every segment while gliding
+constexpr double kGlideSeconds = 0.030;    // a new setting takes this long to arrive
+constexpr double kFadeSeconds = 0.020;     // fade from the filtered to the untouched signal
+constexpr int kStages = kBands;
+constexpr int kTaps = kStages + 1; // the signal before, between and after the stages
+
+struct Coefs {
+    double b0, b1, b2, a1, a2;
+};
+
+Coefs toCoefs(const Biquad& s)
+{
+    return {s.b0, s.b1, s.b2, s.a1, s.a2};
+}
+
+} // namespace
+
+struct StreamProcessor::Impl {
+    enum class Mode { Bypass, Active, FadeOut };
+
+    explicit Impl(double fs) : design(fs) {}
+
+    GraphicEqDesign design;
+    Limiter limiter;
+    Mode mode = Mode::Bypass;
+
+    uint64_t seenVersion = ~uint64_t(0);
+    Levels target = kFlatLevels;
+
+    // Gliding: the gains move from glideFrom to glideTo in glideSegments segments.
+    BandGains glideFrom{}, glideTo{}, gainsNow{};
+    double volumeFrom = 1, volumeTo = 1, volumeNow = 1;
+    int glideSegment = 0, glideSegments = 0;
+    std::size_t segmentLeft = 0; // frames left in the current segment
+
+    // Per frame while in a segment: coefficients and volume, their per-frame increments while gliding,
+    // and where the segment ends (to start the next one exactly there).
+    Coefs coefs[kStages]{}, steps[kStages]{}, segmentEnd[kStages]{};
+    double volume = 1, volumeStep = 0, volumeEnd = 1;
+    bool moving = false; // the current segment glides
+
+    std::size_t fadeLeft = 0, fadeFrames = 1;
+    unsigned channels = 0;
+    std::vector<double> state;     // [channel][tap][n-1, n-2]
+    std::vector<float> lastFrames; // the last two input frames while bypassing, newest first
+    std::vector<float> dry;        // one frame, while fading out
+
+    bool gliding() const { return glideSegment < glideSegments; }
+    void setFormat(unsigned ch);
+    void retarget(const Levels& levels);
+    void startSegment();
+    void enterActive();
+    template <unsigned CH> void run(float* io, std::size_t frames, unsigned ch) noexcept;
+    void runAny(float* io, std::size_t frames) noexcept;
+    void keepLastFrames(const float* io, std::size_t frames) noexcept;
+    void sanitize() noexcept;
+};
+
+void StreamProcessor::Impl::setFormat(unsigned ch)
+{
+    channels = ch;
+    state.assign(std::size_t(ch) * kTaps * 2, 0.0);
+    lastFrames.assign(std::size_t(ch) * 2, 0.0f);
+    dry.assign(ch, 0.0f);
+    limiter.setSampleRate(design.sampleRate());
+    limiter.reset();
+    fadeFrames = std::max<std::size_t>(1, std::size_t(kFadeSeconds * design.sampleRate()));
+    mode = Mode::Bypass;
+    gainsNow = {};
+    volumeNow = 1;
+    glideSegment = glideSegments = 0;
+    segmentLeft = 0;
+    moving = false;
+    seenVersion = ~uint64_t(0); // read the profile again
+    target = kFlatLevels;
+}
+
+// A new setting: glide from where the filters are now to the gains it needs.
+void StreamProcessor::Impl::retarget(const Levels& levels)
+{
+    target = levels;
+    if (!moving)
+        segmentLeft = 0; // a steady segment ends here; a gliding one is finished first
+    const bool flat = levels == kFlatLevels;
+    if (flat && mode == Mode::Bypass)
+        return;
+    if (!flat && mode != Mode::Active)
+        enterActive();
+    BandGains settings{};
+    for (int i = 0; i < kBands; ++i)
+        settings[i] = levelToDb(levels[i + 1]);
+    glideFrom = gainsNow;
+    glideTo = flat ? BandGains{} : design.solve(settings);
+    volumeFrom = volumeNow;
+    volumeTo = std::pow(10.0, levelToDb(levels[0]) / 20);
+    glideSegment = 0;
+    glideSegments = std::max(1, int(std::lround(kGlideSeconds * design.sampleRate() / kSegmentFrames)));
+}
+
+// Coming from the untouched signal: every filter at 0 dB passes it unchanged, so its history is the
+// recent input at every tap.
+void StreamProcessor::Impl::enterActive()
+{
+    if (mode == Mode::Bypass) {
+        for (unsigned c = 0; c < channels; ++c)
+            for (int t = 0; t < kTaps; ++t) {
+                state[(std::size_t(c) * kTaps + t) * 2] = lastFrames[c];
+                state[(std::size_t(c) * kTaps + t) * 2 + 1] = lastFrames[channels + c];
+            }
+        for (int k = 0; k < kStages; ++k) {
+            coefs[k] = toCoefs(design.filter(k, 0));
+            steps[k] = {};
+        }
+        volume = 1;
+        volumeStep = 0;
+        moving = false;
+        limiter.reset();
+        gainsNow = {};
+        volumeNow = 1;
+    }
+    mode = Mode::Active;
+}
+
+// Plans the next segment of a glide: coefficients at its end, reached by equal steps per frame.
+void StreamProcessor::Impl::startSegment()
+{
+    if (moving) {
+        std::copy_n(segmentEnd, kStages, coefs);
+        volume = volumeEnd;
+    }
+    moving = gliding();
+    if (!moving) {
+        for (auto& s : steps)
+            s = {};
+        volumeStep = 0;
+        segmentLeft = ~std::size_t(0);
+        return;
+    }
+    segmentLeft = kSegmentFrames;
+    ++glideSegment;
+    const double t = double(glideSegment) / glideSegments;
+    for (int k = 0; k < kStages; ++k) {
+        gainsNow[k] = glideFrom[k] + (glideTo[k] - glideFrom[k]) * t;
+        const Coefs end = segmentEnd[k] = toCoefs(design.filter(k, gainsNow[k]));
+        const double n = kSegmentFrames;
+        steps[k] = {(end.b0 - coefs[k].b0) / n, (end.b1 - coefs[k].b1) / n, (end.b2 - coefs[k].b2) / n,
+                    (end.a1 - coefs[k].a1) / n, (end.a2 - coefs[k].a2) / n};
+    }
+    volumeNow = volumeEnd = volumeFrom + (volumeTo - volumeFrom) * t;
+    volumeStep = (volumeNow - volume) / kSegmentFrames;
+}
+
+// The filters, volume and limiter over frames that all lie in one segment. CH is the channel count
+// when known at compile time (1 or 2), else 0 and ch gives it.
+template <unsigned CH> void StreamProcessor::Impl::run(float* io, std::size_t frames, unsigned ch) noexcept
+{
+    const unsigned n = CH ? CH : ch;
+    double* st = state.data();
+    for (std::size_t f = 0; f < frames; ++f, io += n) {
+        double peak = 0;
+        for (unsigned c = 0; c < n; ++c) {
+            double* s = st + std::size_t(c) * kTaps * 2;
+            double in = double(io[c]) * volume;
+            for (int k = 0; k < kStages; ++k) {
+                const Coefs& q = coefs[k];
+                double* x = s + 2 * k;
+                const double out = q.b0 * in + q.b1 * x[0] + q.b2 * x[1] - q.a1 * x[2] - q.a2 * x[3];
+                x[1] = x[0];
+                x[0] = in;
+                in = out;
+            }
+            s[2 * kStages + 1] = s[2 * kStages];
+            s[2 * kStages] = in;
+            peak = std::max(peak, std::fabs(in));
+        }
+        const double g = limiter.next(peak);
+        for (unsigned c = 0; c < n; ++c)
+            io[c] = float(Limiter::knee(st[(std::size_t(c) * kTaps + kStages) * 2] * g));
+        if (moving) {
+            for (int k = 0; k < kStages; ++k) {
+                coefs[k].b0 += steps[k].b0;
+                coefs[k].b1 += steps[k].b1;
+                coefs[k].b2 += steps[k].b2;
+                coefs[k].a1 += steps[k].a1;
+                coefs[k].a2 += steps[k].a2;
+            }
+            volume += volumeStep;
+        }
+    }
+}
+
+void StreamProcessor::Impl::runAny(float* io, std::size_t frames) noexcept
+{
+    if (channels == 1)
+        run<1>(io, frames, 1);
+    else if (channels == 2)
+        run<2>(io, frames, 2);
+    else
+        run<0>(io, frames, channels);
+}
+
+void StreamProcessor::Impl::keepLastFrames(const float* io, std::size_t frames) noexcept
+{
+    if (frames >= 2) {
+        std::copy_n(io + (frames - 1) * channels, channels, lastFrames.begin());
+        std::copy_n(io + (frames - 2) * channels, channels, lastFrames.begin() + channels);
+    } else if (frames == 1) {
+        std::copy_n(lastFrames.begin(), channels, lastFrames.begin() + channels);
+        std::copy_n(io, channels, lastFrames.begin());
+    }
+}
+
+// A NaN or infinity that reached the filters would stay in them for good: start them from silence.
+void StreamProcessor::Impl::sanitize() noexcept
+{
+    for (unsigned c = 0; c < channels; ++c) {
+        const double v = state[(std::size_t(c) * kTaps + kStages) * 2];
+        if (!std::isfinite(v)) {
+            std::fill(state.begin(), state.end(), 0.0);
+            limiter.reset();
+            return;
+        }
+    }
+}
+
+StreamProcessor::StreamProcessor(EngineState& state, double sampleRate, unsigned channels,
+                                 std::string executableName)
+    : state_(state), sampleRate_(0), channels_(0), executableName_(std::move(executableName))
+{
+    setFormat(sampleRate, channels);
+}
+
+StreamProcessor::~StreamProcessor() = default;
+
+void StreamProcessor::setFormat(double sampleRate, unsigned channels)
+{
+    sampleRate_ = sampleRate > 0 && std::isfinite(sampleRate) ? sampleRate : 48000;
+    channels_ = channels;
+    if (!impl_ || impl_->design.sampleRate() != sampleRate_)
+        impl_ = std::make_unique<Impl>(sampleRate_);
+    impl_->setFormat(channels);
+}
+
+void StreamProcessor::process(float* io, std::size_t frames) noexcept
+{
+    Impl& d = *impl_;
+    if (!io || frames == 0 || d.channels == 0)
+        return;
+    if (state_.version() != d.seenVersion) {
+        Levels levels;
+        d.seenVersion = state_.levelsFor(executableName_, levels);
+        if (levels != d.target)
+            d.retarget(levels);
+    }
+    if (d.mode == Impl::Mode::Bypass) {
+        d.keepLastFrames(io, frames);
+        return;
+    }
+
+    DenormalFlush flush(flushDenormals_);
+    const unsigned ch = d.channels;
+    while (frames > 0) {
+        if (d.segmentLeft == 0) {
+            if (d.mode == Impl::Mode::Active && !d.gliding() && d.target == kFlatLevels) {
+                d.mode = Impl::Mode::FadeOut;
+                d.fadeLeft = d.fadeFrames;
+            }
+            d.startSegment();
+        }
+        const std::size_t n = std::min(frames, d.segmentLeft);
+        if (d.mode == Impl::Mode::FadeOut) {
+            // Cross-fade frame by frame from the filtered to the untouched signal.
+            for (std::size_t f = 0; f < n && d.fadeLeft > 0; ++f, --d.fadeLeft) {
+                float* frame = io + f * ch;
+                std::copy_n(frame, ch, d.dry.begin());
+                d.runAny(frame, 1);
+                const double w = double(d.fadeLeft) / double(d.fadeFrames + 1);
+                for (unsigned c = 0; c < ch; ++c)
+                    frame[c] = float(w * frame[c] + (1 - w) * d.dry[c]);
+            }
+            if (d.fadeLeft == 0) {
+                d.mode = Impl::Mode::Bypass;
+                d.segmentLeft = 0;
+                d.keepLastFrames(io, frames);
+                return;
+            }
+        } else {
+            d.runAny(io, n);
+        }
+        d.segmentLeft -= n;
+        io += n * ch;
+        frames -= n;
+    }
+    d.sanitize();
+}
