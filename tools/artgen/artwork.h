@@ -1,0 +1,57 @@
+// The program's pictures: their names, sizes and the code that draws each of them.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QVector>
+
+class QPainter;
+
+namespace art
+{
+
+using DrawFunction = void (*)(QPainter&);
+
+struct Picture {
+    QString name; // file name, as listed in resources.qrc
+    QSize size;
+    DrawFunction draw;
+};
+
+// All pictures, in the order of resources.qrc.
+const QVector<Picture>& pictures();
+const Picture* findPicture(const QString& name);
+
+// Draws a picture on a transparent image of its size (an opaque one for the background).
+QImage render(const Picture& picture);
+
+// The main window as the widgets will show it, with a contact sheet of the pictures underneath.
+QImage renderPreview();
+
+// background.cpp
+void drawBackground(QPainter& p);
+void drawLogo(QPainter& p);
+
+// glyphs.cpp
+void drawMin(QPainter& p);
+void drawClose(QPainter& p);
+void drawCloseWhite(QPainter& p);
+void drawReset(QPainter& p);
+void drawImport(QPainter& p);
+void drawExport(QPainter& p);
+void drawSettings(QPainter& p);
+void drawComboArrow(QPainter& p);
+void drawComboArrowDisabled(QPainter& p);
+void drawAdd(QPainter& p);
+void drawEditDelete(QPainter& p);
+
+// controls.cpp
+void drawKnob(QPainter& p);
+void drawKnobDisabled(QPainter& p);
+void drawStripes(QPainter& p);
+void drawStripesDisabled(QPainter& p);
+void drawSwitchOn(QPainter& p);
+void drawSwitchOff(QPainter& p);
+
+} // namespace art
