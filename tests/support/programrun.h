@@ -1,0 +1,99 @@
+// Starts the built program from a run folder of its own, with the spy engine beside it, and reads
+// what it logged and what the spy engine was told.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+class ProgramRun
+{
+public:
+    enum class Engine { Spy, Partial, None };
+
+    explicit ProgramRun(Engine engine = Engine::Spy)
+    {
+        const QString build = qEnvironmentVariable("KVOR_BUILD_DIR");
+        QFile::copy(build + "/run/kvorsound", dir.filePath("kvorsound"));
+        const QString lib = engine == Engine::Partial ? "/tests/spyengine/partial/libengine.so"
+                                                      : "/tests/spyengine/libengine.so";
+        if (engine != Engine::None)
+            QFile::copy(build + lib, dir.filePath("libengine.so"));
+        QDir(dir.path()).mkpath("config");
+        QDir(dir.path()).mkpath("lang");
+        QDir(dir.path()).mkpath("runtime");
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Starts one more instance; all share the run folder and the user's runtime folder.
+    QProcess* start(const QStringList& arguments = {})
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
+        env.insert("XDG_CONFIG_HOME", dir.filePath("xdg-config"));
+        env.insert("SPY_ENGINE_LOG", dir.filePath("spy.log"));
+        env.insert("QT_LOGGING_RULES", "*.debug=true");
+        process->setProcessEnvironment(env);
+        process->setProgram(dir.filePath("kvorsound"));
+        process->setArguments(arguments);
+        process->start();
+        process->waitForStarted();
+        processes.push_back(std::move(process));
+        return processes.back().get();
+    }
+
+    QStringList engineLog() const
+    {
+        QFile file(dir.filePath("spy.log"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    int engineCalls(const QString& prefix) const
+    {
+        int n = 0;
+        for (const QString& line : engineLog())
+            n += line == prefix || line.startsWith(prefix + ' ');
+        return n;
+    }
+
+    // True once the n-th instance has finished starting (the engine was started).
+    bool waitForStarts(int n, int ms = 10000) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (engineCalls("start_engine") < n && timer.elapsed() < ms)
+            QTest::qWait(50);
+        return engineCalls("start_engine") >= n;
+    }
+
+    static bool quit(QProcess* process)
+    {
+        process->terminate(); // SIGTERM: the program closes its window the normal way
+        return process->waitForFinished(10000);
+    }
+
+    ~ProgramRun()
+    {
+        for (auto& p : processes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+private:
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
