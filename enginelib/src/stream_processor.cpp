@@ -14,6 +14,7 @@ constexpr double kGlideSeconds = 0.030;    // a new setting takes this long to a
 constexpr double kFadeSeconds = 0.020;     // fade from the filtered to the untouched signal
 constexpr int kStages = kBands;
 constexpr int kTaps = kStages + 1; // the signal before, between and after the stages
+constexpr double kPi = 3.14159265358979323846;
 
 struct Coefs {
     double b0, b1, b2, a1, a2;
@@ -149,7 +150,8 @@ void StreamProcessor::Impl::startSegment()
     }
     segmentLeft = kSegmentFrames;
     ++glideSegment;
-    const double t = double(glideSegment) / glideSegments;
+    // Raised-cosine progress: the glide starts and ends without a corner.
+    const double t = 0.5 - 0.5 * std::cos(kPi * glideSegment / glideSegments);
     for (int k = 0; k < kStages; ++k) {
         gainsNow[k] = glideFrom[k] + (glideTo[k] - glideFrom[k]) * t;
         const Coefs end = segmentEnd[k] = toCoefs(design.filter(k, gainsNow[k]));
