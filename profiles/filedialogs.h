@@ -1,0 +1,33 @@
+// The file choosers the program opens. Tests hand them their answers in advance, so that no real
+// file dialog ever opens under a test.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+class FileDialogs
+{
+public:
+    // One existing file, or empty text when cancelled.
+    static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& filter);
+    // A file to write, starting from path; empty text when cancelled.
+    static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& path,
+                                   const QString& filter);
+    // Several existing files in the order the chooser returns them; empty when cancelled.
+    static QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& filter);
+
+    // For tests: from now on every chooser takes the next of these answers instead of opening (one
+    // path for the single-file choosers, any number for getOpenFileNames; an empty answer, or none
+    // left, is a cancel). Each question asked is kept for questions().
+    static void setNextAnswers(const QList<QStringList>& answers);
+
+    struct Question {
+        QString caption;
+        QString path;
+        QString filter;
+    };
+    static QList<Question> questions();
+};

@@ -1,0 +1,40 @@
+// The profile dialog: the user names a profile and chooses whether it is a standard profile or one
+// bound to an application's executable. It looks at nothing else; the caller reads name and exe
+// after an accepted exec().
+#pragma once
+
+#include "profiles/chromedialog.h"
+#include "profiles/profileform.h"
+
+#include <QString>
+
+class Profile : public ChromeDialog
+{
+    Q_OBJECT
+public:
+    // Creating a profile.
+    explicit Profile(QWidget* parent);
+    // Editing a profile: the form starts with its name, and with its exe when it has one.
+    Profile(QString name, QString exe, QWidget* parent);
+    ~Profile() override;
+
+    // Set by Save: the name as typed, and the application's file name (empty for a standard profile).
+    QString name;
+    QString exe;
+
+public slots:
+    void on_type(int idx);
+    void on_exe();
+    void on_add();
+    void on_cancel();
+    void on_return();
+    void on_name_change(QString name);
+
+private:
+    // What both constructors do first: the form, and dragging by its heading.
+    void build();
+    // The styled popup list of the kind selector, which then takes the keyboard focus.
+    void equipTypeList();
+
+    Ui::ProfileDialog ui;
+};

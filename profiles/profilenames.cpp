@@ -1,0 +1,26 @@
+#include "profiles/profilenames.h"
+
+namespace profilenames
+{
+
+int findName(const QStringList& texts, const QString& name)
+{
+    return texts.lastIndexOf(name);
+}
+
+QString uniqueName(const QString& name, const QStringList& texts, const QDateTime& now)
+{
+    if (findName(texts, name) < 0)
+        return name;
+    return name + now.toString(QStringLiteral(" dd.MM.yyyy hh:mm:ss"));
+}
+
+QString bareFileName(const QString& path)
+{
+    QString name = path;
+    name.remove(0, name.lastIndexOf(QLatin1Char('/')) + 1);
+    name.remove(0, name.lastIndexOf(QLatin1Char('\\')) + 1);
+    return name;
+}
+
+} // namespace profilenames
