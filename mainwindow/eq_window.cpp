@@ -5,6 +5,7 @@
 #include "mainwindow/windowchrome.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
@@ -60,7 +61,10 @@ void Eq::on_restore()
 
 void Eq::on_close()
 {
-    close();
+    // Closing the main window ends the program, also when it is hidden in the tray, where the
+    // toolkit would not count it as the last window closing.
+    if (close())
+        QCoreApplication::quit();
 }
 
 void Eq::icon_action(QSystemTrayIcon::ActivationReason reason)

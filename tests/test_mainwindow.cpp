@@ -1,0 +1,349 @@
+// The main window: its form, the sliders and switch, dragging, hiding to the tray and quitting.
+#include "eqfixture.h"
+#include "mainwindow/comboboxex.h"
+#include "mainwindow/trayavailability.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QUrl>
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // Quitting marks the thread's event loops as ended for good, so the two tests that quit run first
+    // and last.
+    void quitFromHiddenEndsTheLoop();
+    void formInventory_data();
+    void formInventory();
+    void sliderBurstGivesOneUpdate();
+    void switchStoresStateAndControls();
+    void storedSwitchOffStartsOff();
+    void dragByTitleOnly();
+    void trayActivation_data();
+    void trayActivation();
+    void withoutTrayMinimiseKeepsTheWindow();
+    void pendingMoveIsStoredOnQuit();
+    void buttonsActOnPress();
+
+private:
+    std::unique_ptr<EqFixture> f;
+};
+
+void TestMainWindow::init()
+{
+    setTrayAvailability([] { return true; });
+    f = std::make_unique<EqFixture>();
+}
+
+void TestMainWindow::cleanup()
+{
+    f.reset();
+}
+
+void TestMainWindow::formInventory_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cls");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("text");
+    struct Row {
+        const char* name;
+        const char* cls;
+        QRect g;
+        bool enabled;
+        const char* text;
+    };
+    // A fresh database: no profile, so the level controls, Reset and Export are disabled.
+    const Row rows[] = {
+        {"button_min", "QPushButton", {730, 10, 30, 30}, true, ""},
+        {"button_close", "QPushButton", {760, 10, 30, 30}, true, ""},
+        {"slider_main", "QSlider", {54, 154, 40, 304}, false, nullptr},
+        {"slider_band1", "QSlider", {195, 154, 40, 304}, false, nullptr},
+        {"slider_band2", "QSlider", {253, 154, 40, 304}, false, nullptr},
+        {"slider_band3", "QSlider", {311, 154, 40, 304}, false, nullptr},
+        {"slider_band4", "QSlider", {369, 154, 40, 304}, false, nullptr},
+        {"slider_band5", "QSlider", {427, 154, 40, 304}, false, nullptr},
+        {"slider_band6", "QSlider", {485, 154, 40, 304}, false, nullptr},
+        {"slider_band7", "QSlider", {543, 154, 40, 304}, false, nullptr},
+        {"slider_band8", "QSlider", {601, 154, 40, 304}, false, nullptr},
+        {"slider_band9", "QSlider", {659, 154, 40, 304}, false, nullptr},
+        {"slider_band10", "QSlider", {717, 154, 40, 304}, false, nullptr},
+        {"label_title", "QLabel", {9, 2, 721, 40}, true, "   KVOR Sound"},
+        {"check_enable", "QCheckBox", {594, 540, 190, 24}, true, "Equalizer enabled"},
+        {"combo_profile", "QComboBoxEx", {30, 70, 440, 40}, true, "Add profile"},
+        {"button_reset", "QPushButton", {480, 70, 100, 40}, false, "Reset "},
+        {"label_subtext_1", "QLabel", {120, 138, 50, 30}, true, "+ 12 db"},
+        {"label_subtext_2", "QLabel", {120, 292, 50, 30}, true, "+ 0 db"},
+        {"label_subtext_3", "QLabel", {120, 442, 50, 30}, true, "- 12 db"},
+        {"label_subtext_4", "QLabel", {40, 460, 70, 30}, true, "Amplify"},
+        {"label_subtext_5", "QLabel", {190, 460, 50, 30}, true, "70"},
+        {"label_subtext_6", "QLabel", {247, 460, 50, 30}, true, "180"},
+        {"label_subtext_7", "QLabel", {306, 460, 50, 30}, true, "320"},
+        {"label_subtext_8", "QLabel", {364, 460, 50, 30}, true, "600"},
+        {"label_subtext_9", "QLabel", {422, 460, 50, 30}, true, "1K"},
+        {"label_subtext_10", "QLabel", {480, 460, 50, 30}, true, "3K"},
+        {"label_subtext_11", "QLabel", {538, 460, 50, 30}, true, "6K"},
+        {"label_subtext_12", "QLabel", {596, 460, 50, 30}, true, "12K"},
+        {"label_subtext_13", "QLabel", {655, 460, 50, 30}, true, "14K"},
+        {"label_subtext_14", "QLabel", {712, 460, 50, 30}, true, "16K"},
+        {"button_settings", "QPushButton", {160, 530, 110, 40}, true, "Settings "},
+        {"button_import", "QPushButton", {580, 70, 100, 40}, true, "Import"},
+        {"button_export", "QPushButton", {680, 70, 100, 40}, false, "Export"},
+        {"button_info", "QPushButton", {10, 550, 121, 31}, true, ""},
+    };
+    for (const Row& r : rows)
+        QTest::newRow(r.name) << r.name << r.cls << r.g << r.enabled
+                              << (r.text ? QString(r.text) : QString());
+}
+
+void TestMainWindow::formInventory()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, cls);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, enabled);
+    QFETCH(QString, text);
+    Eq* eq = f->create();
+    QCOMPARE(eq->objectName(), QStringLiteral("EqDialog"));
+    QCOMPARE(eq->size(), QSize(800, 600));
+    QCOMPARE(eq->windowTitle(), QStringLiteral("KVOR Sound"));
+    QWidget* w = eq->findChild<QWidget*>(name);
+    QVERIFY(w);
+    QCOMPARE(QString(w->metaObject()->className()), cls);
+    QCOMPARE(w->geometry(), geometry);
+    QCOMPARE(w->isEnabled(), enabled);
+    QString actual;
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        actual = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        actual = l->text();
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        actual = c->currentText();
+    if (!text.isNull())
+        QCOMPARE(actual, text);
+    if (auto* s = qobject_cast<QSlider*>(w)) {
+        QCOMPARE(s->orientation(), Qt::Vertical);
+        QCOMPARE(s->minimum(), 0);
+        QCOMPARE(s->maximum(), 24);
+        QCOMPARE(s->pageStep(), 3);
+        QCOMPARE(s->value(), 12);
+    }
+    if (name == "button_info")
+        QCOMPARE(w->toolTip(), QStringLiteral("Open site"));
+}
+
+void TestMainWindow::sliderBurstGivesOneUpdate()
+{
+    EqFixture::seed(EqFixture::profilesTable({"1,'Rock','',1,NULL"}));
+    f->create();
+    f->settle();
+    QSlider* band3 = f->child<QSlider>("slider_band3");
+    for (int v = 13; v <= 20; ++v) {
+        band3->setValue(v);
+        QTest::qWait(30);
+    }
+    QTest::qWait(150); // still inside the quiet period of the last move
+    QCOMPARE(f->spy.callCount("update_eq"), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(f->spy.callCount("update_eq"), 1, 1000);
+    QTest::qWait(300);
+    QCOMPARE(f->spy.callCount("update_eq"), 1);
+    const auto list = f->spy.lists().last();
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list[0].levels[3], uint8_t(24 - 20)); // gain first, so band 3 is at index 3
+    QCOMPARE(EqFixture::scalar("SELECT eq FROM profiles").toString(),
+             QStringLiteral("12,12,12,20,12,12,12,12,12,12,12"));
+}
+
+void TestMainWindow::switchStoresStateAndControls()
+{
+    EqFixture::seed(EqFixture::profilesTable({"1,'Rock','',1,'24,0,12,12,12,12,12,12,12,12,12'"}));
+    f->create();
+    f->settle();
+    auto* check = f->child<QCheckBox>("check_enable");
+    QVERIFY(f->child<QSlider>("slider_main")->isEnabled());
+    QVERIFY(EqFixture::scalar("SELECT count(*) FROM options").isNull()); // no table yet
+
+    check->setChecked(false);
+    QCOMPARE(check->text(), QStringLiteral("Equalizer disabled"));
+    QCOMPARE(EqFixture::scalar("SELECT en FROM options").toInt(), 0);
+    QCOMPARE(EqFixture::scalar("SELECT lang FROM options").toString(), QStringLiteral("rus"));
+    for (const char* name : {"slider_main", "slider_band1", "slider_band10", "button_reset", "button_export"})
+        QVERIFY2(!f->child<QWidget>(name)->isEnabled(), name);
+    for (const char* name : {"combo_profile", "button_import", "button_settings", "check_enable"})
+        QVERIFY2(f->child<QWidget>(name)->isEnabled(), name);
+    QTRY_COMPARE_WITH_TIMEOUT(f->spy.callCount("update_eq"), 1, 1000);
+    const auto flat = f->spy.lists().last();
+    QCOMPARE(flat.size(), 1);
+    QCOMPARE(flat[0].active, 1);
+    for (uint8_t level : flat[0].levels)
+        QCOMPARE(level, uint8_t(12));
+
+    check->setChecked(true);
+    QCOMPARE(check->text(), QStringLiteral("Equalizer enabled"));
+    QCOMPARE(EqFixture::scalar("SELECT en FROM options").toInt(), 2);
+    QCOMPARE(EqFixture::scalar("SELECT count(*) FROM options").toInt(), 1);
+    QVERIFY(f->child<QSlider>("slider_main")->isEnabled());
+}
+
+void TestMainWindow::storedSwitchOffStartsOff()
+{
+    QStringList seed = EqFixture::profilesTable({"1,'Rock','',1,NULL"});
+    seed << "CREATE TABLE options(lang TEXT, en INT)"
+         << "INSERT INTO options VALUES('eng',0)";
+    EqFixture::seed(seed);
+    f->create();
+    auto* check = f->child<QCheckBox>("check_enable");
+    QVERIFY(!check->isChecked());
+    QCOMPARE(check->text(), QStringLiteral("Equalizer disabled"));
+    QVERIFY(!f->child<QSlider>("slider_band5")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(f->spy.callCount("update_eq") >= 1, 1000);
+    QCOMPARE(f->spy.lists().last().size(), 1); // the flat record
+}
+
+void TestMainWindow::buttonsActOnPress()
+{
+    Eq* eq = f->create();
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    QTest::mousePress(f->child<QPushButton>("button_info"), Qt::LeftButton);
+    QCOMPARE(catcher.urls.size(), 1);
+    QCOMPARE(catcher.urls[0].scheme(), QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler("https");
+    QTest::mouseRelease(f->child<QPushButton>("button_info"), Qt::LeftButton);
+
+    QTest::mousePress(f->child<QPushButton>("button_min"), Qt::LeftButton);
+    QVERIFY(!eq->isVisible());
+    eq->on_restore();
+    QVERIFY(eq->isVisible());
+
+    QTest::mousePress(f->child<QPushButton>("button_close"), Qt::LeftButton);
+    QVERIFY(!eq->isVisible());
+}
+
+void TestMainWindow::dragByTitleOnly()
+{
+    Eq* eq = f->create();
+    eq->move(100, 100);
+    const QPoint start = eq->pos();
+    auto send = [](QWidget* target, QEvent::Type type, const QPoint& global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, target->mapFromGlobal(global), global,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    QWidget* title = f->child<QWidget>("label_title");
+    const QPoint grab = title->mapToGlobal(QPoint(50, 20));
+    send(title, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    send(title, QEvent::MouseMove, grab + QPoint(40, 25), Qt::LeftButton);
+    QCOMPARE(eq->pos(), start + QPoint(40, 25));
+    send(title, QEvent::MouseButtonRelease, grab + QPoint(40, 25), Qt::NoButton);
+
+    // Moving without the button held, or dragging anything else, leaves the window where it is.
+    send(title, QEvent::MouseMove, grab + QPoint(90, 90), Qt::NoButton);
+    QCOMPARE(eq->pos(), start + QPoint(40, 25));
+    QWidget* caption = f->child<QWidget>("label_subtext_4");
+    const QPoint other = caption->mapToGlobal(QPoint(5, 5));
+    send(caption, QEvent::MouseButtonPress, other, Qt::LeftButton);
+    send(caption, QEvent::MouseMove, other + QPoint(30, 30), Qt::LeftButton);
+    QCOMPARE(eq->pos(), start + QPoint(40, 25));
+}
+
+void TestMainWindow::trayActivation_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("toggles");
+    QTest::newRow("trigger") << int(QSystemTrayIcon::Trigger) << true;
+    QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << true;
+    QTest::newRow("context") << int(QSystemTrayIcon::Context) << false;
+    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << false;
+    QTest::newRow("unknown") << int(QSystemTrayIcon::Unknown) << false;
+}
+
+void TestMainWindow::trayActivation()
+{
+    QFETCH(int, reason);
+    QFETCH(bool, toggles);
+    Eq* eq = f->create();
+    const auto r = static_cast<QSystemTrayIcon::ActivationReason>(reason);
+    eq->icon_action(r);
+    QCOMPARE(eq->isVisible(), !toggles);
+    eq->icon_action(r);
+    QVERIFY(eq->isVisible());
+}
+
+void TestMainWindow::withoutTrayMinimiseKeepsTheWindow()
+{
+    setTrayAvailability([] { return false; });
+    Eq* eq = f->create();
+    eq->on_min();
+    QVERIFY(eq->isVisible()); // on the task bar, not hidden where nothing brings it back
+    QVERIFY(eq->windowState() & Qt::WindowMinimized);
+    eq->on_restore();
+    QVERIFY(eq->isVisible());
+    QVERIFY(!(eq->windowState() & Qt::WindowMinimized));
+}
+
+void TestMainWindow::quitFromHiddenEndsTheLoop()
+{
+    Eq* eq = f->create();
+    eq->on_min();
+    QVERIFY(!eq->isVisible());
+    QAction* quit = nullptr;
+    for (QAction* action : eq->findChildren<QAction*>())
+        if (action->text() == QStringLiteral("&Quit"))
+            quit = action;
+    QVERIFY(quit);
+    QStringList menu;
+    for (QAction* action : quit->associatedWidgets().value(0)->actions())
+        menu << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(menu, QStringList({"&Restore", "-", "&Quit"}));
+    QEventLoop loop; // stands for the program's event loop
+    QTimer::singleShot(0, quit, &QAction::trigger);
+    QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
+    QCOMPARE(loop.exec(), 0);
+    QVERIFY(!eq->isVisible());
+}
+
+void TestMainWindow::pendingMoveIsStoredOnQuit()
+{
+    EqFixture::seed(EqFixture::profilesTable({"1,'Rock','',1,NULL"}));
+    f->create();
+    f->settle();
+    f->child<QSlider>("slider_main")->setValue(20);
+    f->destroy(); // within the quiet period
+    const QStringList calls = f->spy.calls();
+    QCOMPARE(calls.size(), 2);
+    QVERIFY(calls[0].startsWith("update_eq 1 [1||4,"));
+    QCOMPARE(calls[1], QStringLiteral("stop_engine"));
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+    db.setDatabaseName(EqFixture::dbPath());
+    QVERIFY(db.open());
+    QSqlQuery query("SELECT eq FROM profiles", db);
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("20,12,12,12,12,12,12,12,12,12,12"));
+    query.finish();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("check");
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
