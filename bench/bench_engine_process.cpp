@@ -8,7 +8,8 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kBlock = 1024; // frames per call, as a sound server hands them over
 

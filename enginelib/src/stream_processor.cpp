@@ -53,7 +53,7 @@ struct StreamProcessor::Impl {
 
     std::size_t fadeLeft = 0, fadeFrames = 1;
     unsigned channels = 0;
-    std::vector<double> state;     // [channel][tap][n-1, n-2]
+    std::vector<double> state;     // [tap][n-1, n-2][channel]
     std::vector<float> lastFrames; // the last two input frames while bypassing, newest first
     std::vector<float> dry;        // one frame, while fading out
 
@@ -114,10 +114,10 @@ void StreamProcessor::Impl::retarget(const Levels& levels)
 void StreamProcessor::Impl::enterActive()
 {
     if (mode == Mode::Bypass) {
-        for (unsigned c = 0; c < channels; ++c)
-            for (int t = 0; t < kTaps; ++t) {
-                state[(std::size_t(c) * kTaps + t) * 2] = lastFrames[c];
-                state[(std::size_t(c) * kTaps + t) * 2 + 1] = lastFrames[channels + c];
+        for (int t = 0; t < kTaps; ++t)
+            for (unsigned c = 0; c < channels; ++c) {
+                state[std::size_t(t) * 2 * channels + c] = lastFrames[c];
+                state[(std::size_t(t) * 2 + 1) * channels + c] = lastFrames[channels + c];
             }
         for (int k = 0; k < kStages; ++k) {
             coefs[k] = toCoefs(design.filter(k, 0));
@@ -164,31 +164,55 @@ void StreamProcessor::Impl::startSegment()
 }
 
 // The filters, volume and limiter over frames that all lie in one segment. CH is the channel count
-// when known at compile time (1 or 2), else 0 and ch gives it.
+// when known at compile time (1 or 2), else 0 and ch gives it. The state is laid out
+// [tap][n-1, n-2][channel], so that the channels of a frame go through each stage side by side.
 template <unsigned CH> void StreamProcessor::Impl::run(float* io, std::size_t frames, unsigned ch) noexcept
 {
     const unsigned n = CH ? CH : ch;
     double* st = state.data();
+    double* last = st + std::size_t(kStages) * 2 * n; // the output tap
     for (std::size_t f = 0; f < frames; ++f, io += n) {
-        double peak = 0;
-        for (unsigned c = 0; c < n; ++c) {
-            double* s = st + std::size_t(c) * kTaps * 2;
-            double in = double(io[c]) * volume;
+        if constexpr (CH > 0) {
+            double v[CH];
+            for (unsigned c = 0; c < CH; ++c)
+                v[c] = double(io[c]) * volume;
             for (int k = 0; k < kStages; ++k) {
-                const Coefs& q = coefs[k];
-                double* x = s + 2 * k;
-                const double out = q.b0 * in + q.b1 * x[0] + q.b2 * x[1] - q.a1 * x[2] - q.a2 * x[3];
-                x[1] = x[0];
-                x[0] = in;
-                in = out;
+                const Coefs q = coefs[k];
+                double* x = st + std::size_t(k) * 2 * CH;
+                for (unsigned c = 0; c < CH; ++c) {
+                    const double out = q.b0 * v[c] + q.b1 * x[c] + q.b2 * x[CH + c] - q.a1 * x[2 * CH + c] -
+                                       q.a2 * x[3 * CH + c];
+                    x[CH + c] = x[c];
+                    x[c] = v[c];
+                    v[c] = out;
+                }
             }
-            s[2 * kStages + 1] = s[2 * kStages];
-            s[2 * kStages] = in;
-            peak = std::max(peak, std::fabs(in));
+            for (unsigned c = 0; c < CH; ++c) {
+                last[CH + c] = last[c];
+                last[c] = v[c];
+            }
+        } else {
+            for (unsigned c = 0; c < n; ++c) {
+                double v = double(io[c]) * volume;
+                for (int k = 0; k < kStages; ++k) {
+                    const Coefs& q = coefs[k];
+                    double* x = st + std::size_t(k) * 2 * n + c;
+                    const double out =
+                        q.b0 * v + q.b1 * x[0] + q.b2 * x[n] - q.a1 * x[2 * n] - q.a2 * x[3 * n];
+                    x[n] = x[0];
+                    x[0] = v;
+                    v = out;
+                }
+                last[n + c] = last[c];
+                last[c] = v;
+            }
         }
+        double peak = 0;
+        for (unsigned c = 0; c < n; ++c)
+            peak = std::max(peak, std::fabs(last[c]));
         const double g = limiter.next(peak);
         for (unsigned c = 0; c < n; ++c)
-            io[c] = float(Limiter::knee(st[(std::size_t(c) * kTaps + kStages) * 2] * g));
+            io[c] = float(Limiter::knee(last[c] * g));
         if (moving) {
             for (int k = 0; k < kStages; ++k) {
                 coefs[k].b0 += steps[k].b0;
@@ -227,7 +251,7 @@ void StreamProcessor::Impl::keepLastFrames(const float* io, std::size_t frames) 
 void StreamProcessor::Impl::sanitize() noexcept
 {
     for (unsigned c = 0; c < channels; ++c) {
-        const double v = state[(std::size_t(c) * kTaps + kStages) * 2];
+        const double v = state[std::size_t(kStages) * 2 * channels + c];
         if (!std::isfinite(v)) {
             std::fill(state.begin(), state.end(), 0.0);
             limiter.reset();
