@@ -1,7 +1,110 @@
 // Creating, editing, deleting and resetting profiles.
 #include "app/eq.h"
 
-void Eq::on_add() {}
-void Eq::on_edit(int) {}
-void Eq::on_del() {}
-void Eq::on_reset() {}
+#include "mainwindow/comboboxex.h"
+#include "profiles/action.h"
+#include "profiles/entrytexts.h"
+#include "profiles/profile.h"
+#include "profiles/profilenames.h"
+#include "store/eqtext.h"
+#include "store/profilestore.h"
+
+namespace
+{
+
+// A question (two_buttons 1) or a notice (0) over the main window; 1 only for "Yes".
+int ask(QWidget* parent, const QString& title, const QString& text, int two_buttons)
+{
+    Action action(parent, title, text, two_buttons);
+    return action.exec();
+}
+
+} // namespace
+
+void Eq::on_add()
+{
+    Profile dialog(this);
+    blur.setBlurRadius(5);
+    const int result = dialog.exec();
+    blur.setBlurRadius(0);
+    if (result != QDialog::Accepted || dialog.name.isEmpty()) {
+        restore_selection();
+        return;
+    }
+    if (profilenames::findName(entryTexts(ui.combo_profile), dialog.name) >= 0) {
+        restore_selection();
+        ask(this, tr("Ignore add operation"), tr("Profile name exists!"), 0);
+        return;
+    }
+    fill_profiles(store::addProfile(dialog.name, dialog.exe));
+}
+
+void Eq::on_edit(int idx)
+{
+    QComboBoxEx* combo = ui.combo_profile;
+    const int row = qMax(idx, combo->currentIndex());
+    if (row < 2)
+        return;
+    const int id = combo->itemData(row, ProfileIdRole).toInt();
+    Profile dialog(combo->itemText(row), combo->itemData(row, ProfileExeRole).toString(), this);
+    blur.setBlurRadius(5);
+    const int result = dialog.exec();
+    blur.setBlurRadius(0);
+
+    if (result == QDialog::Accepted && !dialog.name.isEmpty()) {
+        // Keeping its own name is no clash: the equal text is the edited profile's own entry.
+        const int same = profilenames::findName(entryTexts(combo), dialog.name);
+        if (same >= 0 && combo->itemData(same, ProfileIdRole).toInt() != id) {
+            ask(this, tr("Ignore edit operation"), tr("Profile name exists!"), 0);
+        } else {
+            store::renameProfile(id, dialog.name);
+            store::setProfileExe(id, dialog.exe);
+            fill_profiles(current_id);
+        }
+    }
+    restore_selection();
+}
+
+void Eq::on_del()
+{
+    QComboBoxEx* combo = ui.combo_profile;
+    const int row = combo->currentIndex();
+    if (row < 2)
+        return;
+    const int id = combo->itemData(row, ProfileIdRole).toInt();
+    const int count = combo->count();
+    const QString name = combo->itemText(row);
+    if (ask(this, tr("Confirm action!"), tr("Delete profile ") + '\'' + name + QStringLiteral("' ?"), 1) !=
+        1) {
+        restore_selection();
+        return;
+    }
+    store::deleteProfile(id);
+
+    int select_id = current_id;
+    if (id == current_id) {
+        // The current profile went: show a neighbour from the list as it stood, or nothing.
+        current_index = 0;
+        if (count <= 3) {
+            select_id = -1;
+        } else {
+            select_id = combo->itemData(row == 2 ? 3 : row - 1, ProfileIdRole).toInt();
+            current_id = select_id;
+        }
+    }
+    fill_profiles(select_id);
+}
+
+void Eq::on_reset()
+{
+    QComboBoxEx* combo = ui.combo_profile;
+    const int row = combo->currentIndex();
+    if (row < 0)
+        return;
+    const int id = combo->itemData(row, ProfileIdRole).toInt();
+    if (ask(this, tr("Confirm action!"), tr("Reset profile?"), 1) != 1)
+        return;
+    store::resetProfile(id);
+    combo->setItemData(row, QString::fromLatin1(eqtext::kFlat), ProfileEqRole);
+    on_profile(row);
+}

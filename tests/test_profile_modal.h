@@ -49,6 +49,10 @@ inline void run(QWidget* dialog, const QStringList& steps)
             QTest::keyClicks(dialog->findChild<QLineEdit*>(target), text);
         } else if (verb == QLatin1String("erase")) {
             QTest::keyClick(dialog->findChild<QLineEdit*>(target), Qt::Key_Backspace);
+        } else if (verb == QLatin1String("clear")) {
+            QLineEdit* edit = dialog->findChild<QLineEdit*>(target);
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
         } else if (verb == QLatin1String("kind")) {
             dialog->findChild<QComboBox*>(QStringLiteral("combo_type"))->setCurrentIndex(rest.toInt());
         } else if (verb == QLatin1String("answer")) {
@@ -66,7 +70,8 @@ inline void run(QWidget* dialog, const QStringList& steps)
     }
 }
 
-// A queue of actions, each on the next modal dialog of a given object name. Lives for one test.
+// A queue of actions, each on the next modal dialog of a given object name. A modal dialog that
+// the queue does not expect is rejected at once and noted, so a test never hangs on it.
 class Script : public QObject
 {
 public:
@@ -90,15 +95,21 @@ public:
 
     // True once every queued action has run.
     bool done() const { return actions.isEmpty(); }
+    // The object names of the dialogs that came up unexpected.
+    QStringList unexpected;
 
 private:
     void poll()
     {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (actions.isEmpty() || !dialog || dialog == last || !dialog->isVisible() ||
-            dialog->objectName() != actions.first().first)
+        if (!dialog || dialog == last || !dialog->isVisible())
             return;
         last = dialog;
+        if (actions.isEmpty() || dialog->objectName() != actions.first().first) {
+            unexpected << dialog->objectName();
+            QMetaObject::invokeMethod(dialog, "reject");
+            return;
+        }
         const Action action = actions.takeFirst().second;
         action(dialog);
     }

@@ -1,0 +1,278 @@
+// Creating, editing, deleting and resetting profiles from the selector, with the real dialogs.
+#include "test_profile_eq.h"
+#include "test_profile_modal.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using profile_eq::Window;
+
+namespace
+{
+
+const QString kFlat = QStringLiteral("12,12,12,12,12,12,12,12,12,12,12");
+const QString kLoud = QStringLiteral("20,14,16,18,12,12,12,10,8,6,4");
+const QList<int> kFlatPositions{12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12};
+const QList<int> kLoudPositions{20, 14, 16, 18, 12, 12, 12, 10, 8, 6, 4};
+
+// What a confirmation dialog showed before the script answered it.
+struct Shown {
+    QString title;
+    QString text;
+};
+
+// Answers the next confirmation dialog by pressing button, noting what it showed.
+void answer(modal::Script& script, Shown* shown, const QString& button)
+{
+    script.on(QStringLiteral("ActionDialog"), [shown, button](QWidget* dialog) {
+        shown->title = dialog->findChild<QLabel*>(QStringLiteral("label_title"))->text();
+        shown->text = dialog->findChild<QLabel*>(QStringLiteral("label_text"))->text();
+        modal::press(dialog, button);
+    });
+}
+
+} // namespace
+
+class TestProfileManage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void add_data();
+    void add();
+    void firstProfileCreatesTable();
+    void edit_data();
+    void edit();
+    void del_data();
+    void del();
+    void reset_data();
+    void reset();
+};
+
+void TestProfileManage::add_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("current");
+
+    const QString save = QStringLiteral("press button_add");
+    QTest::newRow("standard") << QStringList{"type text_profile Rock", save} << ""
+                              << QStringList{"Jazz||0|" + kLoud, "Rock||1|" + kFlat} << "Rock";
+    QTest::newRow("application") << QStringList{"type text_profile Game", "kind 1", "answer /usr/games/game",
+                                                "press button_exe", save}
+                                 << "" << QStringList{"Jazz||0|" + kLoud, "Game|game|1|" + kFlat} << "Game";
+    QTest::newRow("cancelled") << QStringList{"type text_profile Rock", "press button_cancel"} << ""
+                               << QStringList{"Jazz||1|" + kLoud} << "Jazz";
+    QTest::newRow("same name") << QStringList{"type text_profile Jazz", save} << "Ignore add operation"
+                               << QStringList{"Jazz||1|" + kLoud} << "Jazz";
+    QTest::newRow("other letter case") << QStringList{"type text_profile jazz", save} << ""
+                                       << QStringList{"Jazz||0|" + kLoud, "jazz||1|" + kFlat} << "jazz";
+    QTest::newRow("the Add profile entry")
+        << QStringList{"type text_profile Add profile", save} << "Ignore add operation"
+        << QStringList{"Jazz||1|" + kLoud} << "Jazz";
+    QTest::newRow("apostrophe and markup")
+        << QStringList{"type text_profile It's <b>mine</b>", save} << ""
+        << QStringList{"Jazz||0|" + kLoud, "It's <b>mine</b>||1|" + kFlat} << "It's <b>mine</b>";
+}
+
+void TestProfileManage::add()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, notice);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, current);
+    Window window({"Jazz||1|" + kLoud});
+    modal::Script script;
+    script.on(QStringLiteral("ProfileDialog"), steps);
+    Shown shown;
+    if (!notice.isEmpty())
+        answer(script, &shown, QStringLiteral("button_cancel"));
+
+    window.pick(0);
+    QVERIFY(script.done());
+    QCOMPARE(script.unexpected, QStringList());
+    QCOMPARE(shown.title, notice);
+    if (!notice.isEmpty())
+        QCOMPARE(shown.text, QStringLiteral("Profile name exists!"));
+    QCOMPARE(window.combo()->currentText(), current);
+    QCOMPARE(window.markedRow(), window.combo()->currentIndex());
+    QCOMPARE(window.positions(), current == QLatin1String("Jazz") ? kLoudPositions : kFlatPositions);
+    // A new profile's levels are stored by the debounce tick.
+    QTRY_COMPARE(Window::rows(), rows);
+}
+
+void TestProfileManage::firstProfileCreatesTable()
+{
+    Window window({}, false);
+    modal::Script script;
+    script.on(QStringLiteral("ProfileDialog"), QStringList{"type text_profile Rock", "press button_add"});
+    window.pick(0);
+    QVERIFY(script.done());
+
+    QCOMPARE(profile_eq::logged().filter(QStringLiteral("insert")),
+             QStringList{"failed to insert new profile"});
+    QCOMPARE(window.names(), QStringList{"Rock"});
+    QCOMPARE(window.combo()->currentIndex(), 2);
+    QCOMPARE(window.positions(), kFlatPositions);
+    QTRY_COMPARE(Window::rows(), QStringList{"Rock||1|" + kFlat});
+}
+
+void TestProfileManage::edit_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QStringList>("rows");
+
+    // In the selector: Game (2), Jazz (3, current), Rock (4).
+    const QString save = QStringLiteral("press button_add");
+    const QStringList unchanged{"Jazz||1|" + kLoud, "Rock||0|" + kFlat, "Game|game.exe|0|" + kFlat};
+    QTest::newRow("rename another profile")
+        << 4 << QStringList{"clear text_profile", "type text_profile Pop", save} << ""
+        << QStringList{"Jazz||1|" + kLoud, "Pop||0|" + kFlat, "Game|game.exe|0|" + kFlat};
+    QTest::newRow("rename the current profile")
+        << 3 << QStringList{"type text_profile 2", save} << ""
+        << QStringList{"Jazz2||1|" + kLoud, "Rock||0|" + kFlat, "Game|game.exe|0|" + kFlat};
+    QTest::newRow("own name, bound to an application")
+        << 4 << QStringList{"kind 1", "answer C:\\Apps\\rock.exe", "press button_exe", save} << ""
+        << QStringList{"Jazz||1|" + kLoud, "Rock|rock.exe|0|" + kFlat, "Game|game.exe|0|" + kFlat};
+    QTest::newRow("made standard") << 2 << QStringList{"kind 0", save} << ""
+                                   << QStringList{"Jazz||1|" + kLoud, "Rock||0|" + kFlat, "Game||0|" + kFlat};
+    QTest::newRow("name of another profile")
+        << 4 << QStringList{"clear text_profile", "type text_profile Game", save} << "Ignore edit operation"
+        << unchanged;
+    QTest::newRow("name of the Add profile entry")
+        << 4 << QStringList{"clear text_profile", "type text_profile Add profile", save}
+        << "Ignore edit operation" << unchanged;
+    QTest::newRow("cancelled") << 4 << QStringList{"type text_profile X", "press button_cancel"} << ""
+                               << unchanged;
+}
+
+void TestProfileManage::edit()
+{
+    QFETCH(int, row);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, notice);
+    QFETCH(QStringList, rows);
+    Window window({"Jazz||1|" + kLoud, "Rock||0|" + kFlat, "Game|game.exe|0|" + kFlat});
+    const int currentId = window.combo()->currentData(ProfileIdRole).toInt();
+    modal::Script script;
+    script.on(QStringLiteral("ProfileDialog"), steps);
+    Shown shown;
+    if (!notice.isEmpty())
+        answer(script, &shown, QStringLiteral("button_cancel"));
+
+    window.pick(row, clickcode::kGearZone);
+    QVERIFY(script.done());
+    QCOMPARE(script.unexpected, QStringList());
+    QCOMPARE(shown.title, notice);
+    QCOMPARE(Window::rows(), rows);
+    // Whatever was edited, the profile that was current stays current and shown.
+    QCOMPARE(window.combo()->currentData(ProfileIdRole).toInt(), currentId);
+    QCOMPARE(window.markedRow(), window.combo()->currentIndex());
+    QCOMPARE(window.positions(), kLoudPositions);
+}
+
+void TestProfileManage::del_data()
+{
+    QTest::addColumn<QStringList>("profiles");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("remaining");
+    QTest::addColumn<QString>("shown");
+
+    const QStringList abc{"A", "B", "C"};
+    const QString yes = QStringLiteral("button_save");
+    QTest::newRow("current at the top") << abc << 2 << 2 << yes << QStringList{"B", "C"} << "B";
+    QTest::newRow("current lower down") << abc << 4 << 4 << yes << QStringList{"A", "B"} << "B";
+    QTest::newRow("current in the middle") << abc << 3 << 3 << yes << QStringList{"A", "C"} << "A";
+    QTest::newRow("the only one") << QStringList{"A"} << 2 << 2 << yes << QStringList() << "Add profile";
+    QTest::newRow("not the current one") << abc << 2 << 4 << yes << QStringList{"A", "B"} << "A";
+    QTest::newRow("answered No") << abc << 2 << 3 << "button_cancel" << abc << "A";
+    QTest::newRow("closed") << abc << 4 << 3 << "button_close" << abc << "C";
+    QTest::newRow("apostrophe and markup")
+        << QStringList{"It's <b>mine</b>", "Z"} << 3 << 2 << yes << QStringList{"Z"} << "Z";
+}
+
+void TestProfileManage::del()
+{
+    QFETCH(QStringList, profiles);
+    QFETCH(int, current);
+    QFETCH(int, row);
+    QFETCH(QString, button);
+    QFETCH(QStringList, remaining);
+    QFETCH(QString, shown);
+    QStringList seed;
+    for (int i = 0; i < profiles.size(); ++i)
+        seed << profiles[i] + "||" + (i + 2 == current ? "1" : "0") + "|" + kLoud;
+    Window window(seed);
+    QCOMPARE(window.combo()->currentIndex(), current);
+    const QString name = window.combo()->itemText(row);
+    modal::Script script;
+    Shown asked;
+    answer(script, &asked, button);
+
+    window.pick(row, clickcode::kBinZone);
+    QVERIFY(script.done());
+    QCOMPARE(asked.title, QStringLiteral("Confirm action!"));
+    QCOMPARE(asked.text, "Delete profile '" + name + "' ?");
+    QCOMPARE(window.names(), remaining);
+    QCOMPARE(window.combo()->currentText(), shown);
+    if (remaining.isEmpty()) {
+        QCOMPARE(window.combo()->currentIndex(), 0);
+        QCOMPARE(window.positions(), kFlatPositions);
+    } else {
+        QCOMPARE(window.markedRow(), window.combo()->currentIndex());
+        QCOMPARE(Window::rows().filter(QStringLiteral("|1|")).value(0).section('|', 0, 0), shown);
+    }
+}
+
+void TestProfileManage::reset_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("eq");
+
+    QTest::newRow("yes") << "button_save" << kFlat;
+    QTest::newRow("no") << "button_cancel" << kLoud;
+}
+
+void TestProfileManage::reset()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, eq);
+    Window window({"Rock||0|" + kFlat, "Jazz||1|" + kLoud});
+    window.settle();
+    modal::Script script;
+    Shown asked;
+    answer(script, &asked, button);
+
+    modal::press(window.eq.get(), QStringLiteral("button_reset"));
+    QVERIFY(script.done());
+    QCOMPARE(asked.title, QStringLiteral("Confirm action!"));
+    QCOMPARE(asked.text, QStringLiteral("Reset profile?"));
+    QCOMPARE(window.combo()->currentText(), QStringLiteral("Jazz"));
+    QCOMPARE(window.combo()->currentData(ProfileEqRole).toString(), eq);
+    QCOMPARE(window.positions(), eq == kFlat ? kFlatPositions : kLoudPositions);
+    QCOMPARE(Window::rows(), QStringList({"Rock||0|" + kFlat, "Jazz||1|" + eq}));
+    if (eq != kFlat)
+        return;
+
+    // The flat levels reach the engine with the next debounce tick, not before.
+    QCOMPARE(window.spy.lists().size(), 0);
+    QTRY_COMPARE(window.spy.lists().size(), 1);
+    const QVector<ProfileRecord> list = window.spy.lists().first();
+    int active = 0;
+    for (const ProfileRecord& record : list) {
+        if (record.active != 1)
+            continue;
+        ++active;
+        for (uint8_t level : record.levels)
+            QCOMPARE(int(level), 12);
+    }
+    QCOMPARE(active, 1);
+}
+
+QTEST_MAIN(TestProfileManage)
+#include "test_profile_manage.moc"
