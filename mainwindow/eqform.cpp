@@ -70,6 +70,10 @@ void EqDialog::setupUi(Eq* dialog)
     if (dialog->objectName().isEmpty())
         dialog->setObjectName(QStringLiteral("EqDialog"));
     dialog->resize(800, 600);
+    // The captions are laid out for a 9 point face; a desktop's larger default would cut them off.
+    QFont font(QStringLiteral("Noto Sans"));
+    font.setPointSize(9);
+    dialog->setFont(font);
     dialog->setStyleSheet(QString::fromLatin1(stylesheets::kMainDialog));
 
     button_min = makeButton(dialog, "button_min", QRect(730, 10, 30, 30));
