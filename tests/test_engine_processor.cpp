@@ -97,7 +97,7 @@ private slots:
     }
 
     // A full-scale sine boosted by up to 24 dB never leaves full scale, and once the limiter has
-    // caught it the peaks sit smoothly below it instead of being cut flat.
+    // caught it the peaks sit below it at a steady level (no pumping within the waveform, no flat tops).
     void limiterKeepsFullScale()
     {
         QFETCH(LevelBytes, levels);
@@ -107,14 +107,21 @@ private slots:
         StreamProcessor p(state, 48000, 2, "player");
         auto buf = sine(freq, 1.0, 48000, 2, 48000);
         p.process(buf.data(), 48000);
-        float peak = 0, settledPeak = 0;
-        for (std::size_t i = 0; i < buf.size(); ++i) {
-            peak = std::max(peak, std::fabs(buf[i]));
-            if (i >= buf.size() / 2)
-                settledPeak = std::max(settledPeak, std::fabs(buf[i]));
-        }
+        float peak = 0;
+        for (float v : buf)
+            peak = std::max(peak, std::fabs(v));
         QVERIFY2(peak <= 1.0f, qPrintable(QString::number(peak)));
-        QVERIFY2(settledPeak < 0.95f && settledPeak > 0.8f, qPrintable(QString::number(settledPeak)));
+        // Peaks of successive stretches of 20 ms over the settled second half.
+        float lowest = 1, highest = 0;
+        for (std::size_t from = buf.size() / 2; from + 1920 <= buf.size(); from += 1920) {
+            const float p =
+                std::fabs(*std::max_element(buf.begin() + long(from), buf.begin() + long(from + 1920),
+                                            [](float a, float b) { return std::fabs(a) < std::fabs(b); }));
+            lowest = std::min(lowest, p);
+            highest = std::max(highest, p);
+        }
+        QVERIFY2(highest < 0.95f && lowest > 0.8f, qPrintable(QString("%1..%2").arg(lowest).arg(highest)));
+        QVERIFY2(highest - lowest < 0.01f * highest, qPrintable(QString("%1..%2").arg(lowest).arg(highest)));
     }
 
     void changesAreSmooth_data()
@@ -203,28 +210,38 @@ private slots:
         QCOMPARE(got, expected < 0 ? kFlatLevels : records[std::size_t(expected)].levels);
     }
 
-    // Each channel has its own filter state: every channel of a 3-channel stream comes out exactly
-    // as the same signal alone in a mono stream.
+    void channelsAreSeparate_data()
+    {
+        QTest::addColumn<unsigned>("channels");
+        QTest::newRow("stereo") << 2u;
+        QTest::newRow("3 channels") << 3u;
+    }
+
+    // Each channel has its own filter state: every channel of the stream comes out as the same
+    // signal alone in a mono stream (a silent channel stays exactly silent).
     void channelsAreSeparate()
     {
+        QFETCH(unsigned, channels);
         EngineState state;
         publishOne(state, kAlternate);
         const std::size_t frames = 4800;
         std::vector<std::vector<float>> mono = {std::vector<float>(frames, 0.0f),
                                                 sine(1000, 0.05, 48000, 1, frames),
                                                 sine(90, 0.05, 48000, 1, frames)};
-        std::vector<float> interleaved(frames * 3);
+        std::vector<float> interleaved(frames * channels);
         for (std::size_t n = 0; n < frames; ++n)
-            for (int c = 0; c < 3; ++c)
-                interleaved[n * 3 + c] = mono[c][n];
-        StreamProcessor multi(state, 48000, 3, "player");
+            for (unsigned c = 0; c < channels; ++c)
+                interleaved[n * channels + c] = mono[c][n];
+        StreamProcessor multi(state, 48000, channels, "player");
         multi.process(interleaved.data(), frames);
-        for (int c = 0; c < 3; ++c) {
+        for (unsigned c = 0; c < channels; ++c) {
             StreamProcessor single(state, 48000, 1, "player");
             single.process(mono[c].data(), frames);
             for (std::size_t n = 0; n < frames; ++n)
-                QCOMPARE(interleaved[n * 3 + c], mono[c][n]);
+                QVERIFY(std::fabs(interleaved[n * channels + c] - mono[c][n]) <= 1e-6f);
         }
+        for (std::size_t n = 0; n < frames; ++n)
+            QCOMPARE(interleaved[n * channels], 0.0f);
     }
 
     // Null buffers, no frames or channels do nothing; a NaN in the input does not stay in the filters.

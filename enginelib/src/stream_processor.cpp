@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KVOR_HAVE_SSE2 1
+#endif
+
 namespace
 {
 
@@ -63,6 +68,7 @@ struct StreamProcessor::Impl {
     void startSegment();
     void enterActive();
     template <unsigned CH> void run(float* io, std::size_t frames, unsigned ch) noexcept;
+    void runStereo(float* io, std::size_t frames) noexcept;
     void runAny(float* io, std::size_t frames) noexcept;
     void keepLastFrames(const float* io, std::size_t frames) noexcept;
     void sanitize() noexcept;
@@ -226,12 +232,56 @@ template <unsigned CH> void StreamProcessor::Impl::run(float* io, std::size_t fr
     }
 }
 
+// Stereo with both channels of a frame in one SSE2 register: the same arithmetic as run<2>.
+void StreamProcessor::Impl::runStereo(float* io, std::size_t frames) noexcept
+{
+#if defined(KVOR_HAVE_SSE2)
+    if (moving) { // coefficients change every frame: the plain loop
+        run<2>(io, frames, 2);
+        return;
+    }
+    __m128d b0[kStages], b1[kStages], b2[kStages], a1[kStages], a2[kStages];
+    for (int k = 0; k < kStages; ++k) {
+        b0[k] = _mm_set1_pd(coefs[k].b0);
+        b1[k] = _mm_set1_pd(coefs[k].b1);
+        b2[k] = _mm_set1_pd(coefs[k].b2);
+        a1[k] = _mm_set1_pd(coefs[k].a1);
+        a2[k] = _mm_set1_pd(coefs[k].a2);
+    }
+    const __m128d vol = _mm_set1_pd(volume);
+    double* st = state.data();
+    double* last = st + std::size_t(kStages) * 4;
+    for (std::size_t f = 0; f < frames; ++f, io += 2) {
+        __m128d v = _mm_mul_pd(_mm_set_pd(double(io[1]), double(io[0])), vol);
+        for (int k = 0; k < kStages; ++k) {
+            double* x = st + k * 4;
+            const __m128d x1 = _mm_loadu_pd(x), x2 = _mm_loadu_pd(x + 2);
+            const __m128d y1 = _mm_loadu_pd(x + 4), y2 = _mm_loadu_pd(x + 6);
+            const __m128d rest = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(b1[k], x1), _mm_mul_pd(b2[k], x2)),
+                                            _mm_add_pd(_mm_mul_pd(a1[k], y1), _mm_mul_pd(a2[k], y2)));
+            _mm_storeu_pd(x + 2, x1);
+            _mm_storeu_pd(x, v);
+            v = _mm_add_pd(_mm_mul_pd(b0[k], v), rest);
+        }
+        _mm_storeu_pd(last + 2, _mm_loadu_pd(last));
+        _mm_storeu_pd(last, v);
+        double out[2];
+        _mm_storeu_pd(out, v);
+        const double g = limiter.next(std::max(std::fabs(out[0]), std::fabs(out[1])));
+        io[0] = float(Limiter::knee(out[0] * g));
+        io[1] = float(Limiter::knee(out[1] * g));
+    }
+#else
+    run<2>(io, frames, 2);
+#endif
+}
+
 void StreamProcessor::Impl::runAny(float* io, std::size_t frames) noexcept
 {
     if (channels == 1)
         run<1>(io, frames, 1);
     else if (channels == 2)
-        run<2>(io, frames, 2);
+        runStereo(io, frames);
     else
         run<0>(io, frames, channels);
 }
