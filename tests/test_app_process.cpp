@@ -122,8 +122,6 @@ void TestAppProcess::damagedDatabaseIsLeftAlone()
 
 void TestAppProcess::readOnlyConfigFolder()
 {
-    if (::geteuid() == 0)
-        QSKIP("running as root: a folder's permissions do not stop root from writing");
     ProgramRun run;
     QProcess* first = run.start();
     QVERIFY(run.waitForStarts(1));
@@ -132,16 +130,28 @@ void TestAppProcess::readOnlyConfigFolder()
     QVERIFY(db.open(QIODevice::ReadOnly));
     const QByteArray before = db.readAll();
     db.close();
-    QFile::setPermissions(run.path("config"), QFile::ReadOwner | QFile::ExeOwner);
-    QFile::setPermissions(run.path("config/db.sqlite"), QFile::ReadOwner);
 
-    QProcess* second = run.start();
+    QProcess* second = nullptr;
+    if (::geteuid() == 0) {
+        // Permissions do not stop root: config/ is mounted read-only in a mount namespace of its own.
+        second = run.startThrough({"unshare", "-m", "sh", "-c",
+                                   "mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\" \"$0\" && "
+                                   "exec \"$@\"",
+                                   run.path("config")});
+        if (second->waitForFinished(1000) && run.engineCalls("start_engine") < 2)
+            QSKIP("config/ cannot be made read-only here (no mount namespace for root)");
+    } else {
+        QFile::setPermissions(run.path("config"), QFile::ReadOwner | QFile::ExeOwner);
+        QFile::setPermissions(run.path("config/db.sqlite"), QFile::ReadOwner);
+        second = run.start();
+    }
     QVERIFY(run.waitForStarts(2));
+    QTest::qWait(500);
     QVERIFY(ProgramRun::quit(second));
     QCOMPARE(second->exitCode(), 0);
+    QFile::setPermissions(run.path("config"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(db.open(QIODevice::ReadOnly));
     QCOMPARE(db.readAll(), before);
-    QFile::setPermissions(run.path("config"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QTEST_GUILESS_MAIN(TestAppProcess)

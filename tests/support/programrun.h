@@ -33,7 +33,10 @@ public:
     QString path(const QString& name) const { return dir.filePath(name); }
 
     // Starts one more instance; all share the run folder and the user's runtime folder.
-    QProcess* start(const QStringList& arguments = {})
+    QProcess* start(const QStringList& arguments = {}) { return startThrough({}, arguments); }
+
+    // Starts the program through a wrapper command: wrapper + program + arguments.
+    QProcess* startThrough(const QStringList& wrapper, const QStringList& arguments = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -43,8 +46,10 @@ public:
         env.insert("SPY_ENGINE_LOG", dir.filePath("spy.log"));
         env.insert("QT_LOGGING_RULES", "*.debug=true");
         process->setProcessEnvironment(env);
-        process->setProgram(dir.filePath("kvorsound"));
-        process->setArguments(arguments);
+        QStringList command = wrapper;
+        command << dir.filePath("kvorsound") << arguments;
+        process->setProgram(command.takeFirst());
+        process->setArguments(command);
         process->start();
         process->waitForStarted();
         processes.push_back(std::move(process));
