@@ -2,14 +2,44 @@
 #include "app/eq.h"
 
 #include "prefs/settings.h"
+#include "store/profilestore.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 
-void Eq::on_settings() {}
+namespace
+{
+
+// What the desktop runs to start the program hidden in the tray: the quoted program path in the
+// platform's own separators, then the start-minimised argument.
+QByteArray autostartCommandLine()
+{
+    const QString path = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
+    return (QLatin1Char('"') + path + QLatin1Char('"') + QStringLiteral(" /min")).toUtf8();
+}
+
+} // namespace
+
+void Eq::on_settings()
+{
+    const QByteArray commandLine = autostartCommandLine();
+
+    blur.setBlurRadius(5);
+    const int result = settings_dialog->exec();
+    blur.setBlurRadius(0);
+    if (result != QDialog::Accepted)
+        return;
+
+    store::storeLanguage(settings_dialog->lang);
+    if (set_run)
+        set_run(settings_dialog->autostart ? commandLine.constData() : nullptr);
+    load_language(settings_dialog->lang);
+}
 
 void Eq::load_language(QString code)
 {
+    // One translator, reused: a failed load leaves none installed and the English source texts show.
     if (!translator.isEmpty())
         QCoreApplication::removeTranslator(&translator);
     if (translator.load(QStringLiteral("eq_") + code, app_dir + QStringLiteral("/lang")))

@@ -1,18 +1,35 @@
-// The settings dialog: interface language, start with the desktop, the version.
+// The settings dialog: the version, the interface language and the start with the desktop. It is
+// created once with the main window and only reports the user's choice; the main window stores it.
 #pragma once
 
-#include <QDialog>
+#include "prefs/settingsform.h"
+#include "profiles/chromedialog.h"
 
-class Settings : public QDialog
+#include <QString>
+
+class Settings : public ChromeDialog
 {
     Q_OBJECT
 public:
     explicit Settings(QWidget* parent = nullptr);
     ~Settings() override;
 
+    // Shows the start-up language ("rus" selects Russian, anything else English) and the engine's
+    // autostart state. The widgets are filled only here: later openings show what the user left.
     void init_values(QString code, int autostart);
+    // Sets every text again in the current language; the autostart box keeps naming its state.
     void retranslate();
 
+    // The choice of the last save: "rus" or "eng" (empty before the first), and 1 for autostart.
     QString lang;
     int autostart = 0;
+
+public slots:
+    void on_save();
+    void on_cancel();
+    void on_autostart(int ival);
+    void on_language(int idx);
+
+private:
+    Ui::SettingsDialog ui;
 };

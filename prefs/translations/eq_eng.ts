@@ -1,0 +1,292 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="en_US">
+<context>
+    <name>EqDialog</name>
+    <message>
+        <source>KVOR Sound</source>
+        <translation>KVOR Sound</translation>
+    </message>
+    <message>
+        <source>   KVOR Sound</source>
+        <translation>   KVOR Sound</translation>
+    </message>
+    <message>
+        <source>Equalizer enabled</source>
+        <translation>Equalizer enabled</translation>
+    </message>
+    <message>
+        <source>Reset </source>
+        <translation>Reset </translation>
+    </message>
+    <message>
+        <source>+ 12 db</source>
+        <translation>+ 12 db</translation>
+    </message>
+    <message>
+        <source>+ 0 db</source>
+        <translation>+ 0 db</translation>
+    </message>
+    <message>
+        <source>- 12 db</source>
+        <translation>- 12 db</translation>
+    </message>
+    <message>
+        <source>Amplify</source>
+        <translation>Amplify</translation>
+    </message>
+    <message>
+        <source>70</source>
+        <translation>70</translation>
+    </message>
+    <message>
+        <source>180</source>
+        <translation>180</translation>
+    </message>
+    <message>
+        <source>320</source>
+        <translation>320</translation>
+    </message>
+    <message>
+        <source>600</source>
+        <translation>600</translation>
+    </message>
+    <message>
+        <source>1K</source>
+        <translation>1K</translation>
+    </message>
+    <message>
+        <source>3K</source>
+        <translation>3K</translation>
+    </message>
+    <message>
+        <source>6K</source>
+        <translation>6K</translation>
+    </message>
+    <message>
+        <source>12K</source>
+        <translation>12K</translation>
+    </message>
+    <message>
+        <source>14K</source>
+        <translation>14K</translation>
+    </message>
+    <message>
+        <source>16K</source>
+        <translation>16K</translation>
+    </message>
+    <message>
+        <source>Settings </source>
+        <translation>Settings </translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Open site</source>
+        <translation>Open site</translation>
+    </message>
+</context>
+<context>
+    <name>Eq</name>
+    <message>
+        <source>Equalizer enabled</source>
+        <translation>Equalizer enabled</translation>
+    </message>
+    <message>
+        <source>Equalizer disabled</source>
+        <translation>Equalizer disabled</translation>
+    </message>
+    <message>
+        <source>Add profile</source>
+        <translation>Add profile</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Restore</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>Standard profile</source>
+        <translation>Standard profile</translation>
+    </message>
+    <message>
+        <source>Profile for application</source>
+        <translation>Profile for application</translation>
+    </message>
+    <message>
+        <source>Ignore add operation</source>
+        <translation>Ignore add operation</translation>
+    </message>
+    <message>
+        <source>Ignore edit operation</source>
+        <translation>Ignore edit operation</translation>
+    </message>
+    <message>
+        <source>Profile name exists!</source>
+        <translation>Profile name exists!</translation>
+    </message>
+    <message>
+        <source>Confirm action!</source>
+        <translation>Confirm action!</translation>
+    </message>
+    <message>
+        <source>Delete profile </source>
+        <translation>Delete profile </translation>
+    </message>
+    <message>
+        <source>Reset profile?</source>
+        <translation>Reset profile?</translation>
+    </message>
+    <message>
+        <source>Set file for export</source>
+        <translation>Set file for export</translation>
+    </message>
+    <message>
+        <source>Select files for import</source>
+        <translation>Select files for import</translation>
+    </message>
+    <message>
+        <source>eqp (*.eqp)</source>
+        <translation>eqp (*.eqp)</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Software version:</source>
+        <translation>Software version:</translation>
+    </message>
+    <message>
+        <source>1.4a</source>
+        <translation>1.4a</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>Русский</source>
+        <translation>Русский</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Autostart:</source>
+        <translation>Autostart:</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>Disabled</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Enabled</source>
+        <translation>Enabled</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>Disabled</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileDialog</name>
+    <message>
+        <source>Create profile</source>
+        <translation>Create profile</translation>
+    </message>
+    <message>
+        <source>Profile name</source>
+        <translation>Profile name</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Enter profile name&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Enter profile name&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Profile</name>
+    <message>
+        <source>Edit profile</source>
+        <translation>Edit profile</translation>
+    </message>
+    <message>
+        <source>Select software</source>
+        <translation>Select software</translation>
+    </message>
+    <message>
+        <source>exe (*.exe)</source>
+        <translation>exe (*.exe)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+</context>
+<context>
+    <name>ActionDialog</name>
+    <message>
+        <source>Action</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>Action</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+</TS>

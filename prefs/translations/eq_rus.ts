@@ -1,0 +1,292 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU" sourcelanguage="en_US">
+<context>
+    <name>EqDialog</name>
+    <message>
+        <source>KVOR Sound</source>
+        <translation>KVOR Sound</translation>
+    </message>
+    <message>
+        <source>   KVOR Sound</source>
+        <translation>   KVOR Sound</translation>
+    </message>
+    <message>
+        <source>Equalizer enabled</source>
+        <translation>Эквалайзер вкл.</translation>
+    </message>
+    <message>
+        <source>Reset </source>
+        <translation>Сброс </translation>
+    </message>
+    <message>
+        <source>+ 12 db</source>
+        <translation>+12 дБ</translation>
+    </message>
+    <message>
+        <source>+ 0 db</source>
+        <translation>+0 дБ</translation>
+    </message>
+    <message>
+        <source>- 12 db</source>
+        <translation>-12 дБ</translation>
+    </message>
+    <message>
+        <source>Amplify</source>
+        <translation>Усиление</translation>
+    </message>
+    <message>
+        <source>70</source>
+        <translation>70</translation>
+    </message>
+    <message>
+        <source>180</source>
+        <translation>180</translation>
+    </message>
+    <message>
+        <source>320</source>
+        <translation>320</translation>
+    </message>
+    <message>
+        <source>600</source>
+        <translation>600</translation>
+    </message>
+    <message>
+        <source>1K</source>
+        <translation>1K</translation>
+    </message>
+    <message>
+        <source>3K</source>
+        <translation>3K</translation>
+    </message>
+    <message>
+        <source>6K</source>
+        <translation>6K</translation>
+    </message>
+    <message>
+        <source>12K</source>
+        <translation>12K</translation>
+    </message>
+    <message>
+        <source>14K</source>
+        <translation>14K</translation>
+    </message>
+    <message>
+        <source>16K</source>
+        <translation>16K</translation>
+    </message>
+    <message>
+        <source>Settings </source>
+        <translation>Настройки </translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Импорт</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Экспорт</translation>
+    </message>
+    <message>
+        <source>Open site</source>
+        <translation>Открыть сайт</translation>
+    </message>
+</context>
+<context>
+    <name>Eq</name>
+    <message>
+        <source>Equalizer enabled</source>
+        <translation>Эквалайзер вкл.</translation>
+    </message>
+    <message>
+        <source>Equalizer disabled</source>
+        <translation>Эквалайзер выкл.</translation>
+    </message>
+    <message>
+        <source>Add profile</source>
+        <translation>Добавить профиль</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Развернуть</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Выход</translation>
+    </message>
+    <message>
+        <source>Standard profile</source>
+        <translation>Стандартный профиль</translation>
+    </message>
+    <message>
+        <source>Profile for application</source>
+        <translation>Профиль для приложения</translation>
+    </message>
+    <message>
+        <source>Ignore add operation</source>
+        <translation>Профиль не добавлен</translation>
+    </message>
+    <message>
+        <source>Ignore edit operation</source>
+        <translation>Профиль не изменён</translation>
+    </message>
+    <message>
+        <source>Profile name exists!</source>
+        <translation>Профиль с таким именем уже есть!</translation>
+    </message>
+    <message>
+        <source>Confirm action!</source>
+        <translation>Подтвердите действие</translation>
+    </message>
+    <message>
+        <source>Delete profile </source>
+        <translation>Удалить профиль </translation>
+    </message>
+    <message>
+        <source>Reset profile?</source>
+        <translation>Сбросить профиль?</translation>
+    </message>
+    <message>
+        <source>Set file for export</source>
+        <translation>Экспорт профиля в файл</translation>
+    </message>
+    <message>
+        <source>Select files for import</source>
+        <translation>Выберите файлы для импорта</translation>
+    </message>
+    <message>
+        <source>eqp (*.eqp)</source>
+        <translation>Профили eqp (*.eqp)</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Software version:</source>
+        <translation>Версия программы:</translation>
+    </message>
+    <message>
+        <source>1.4a</source>
+        <translation>1.4a</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Язык:</translation>
+    </message>
+    <message>
+        <source>Русский</source>
+        <translation>Русский</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Autostart:</source>
+        <translation>Автозапуск:</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>Выключен</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Enabled</source>
+        <translation>Включён</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>Выключен</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileDialog</name>
+    <message>
+        <source>Create profile</source>
+        <translation>Создание профиля</translation>
+    </message>
+    <message>
+        <source>Profile name</source>
+        <translation>Имя профиля</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Стандартный</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>Приложение</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Enter profile name&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Введите имя профиля&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>Profile</name>
+    <message>
+        <source>Edit profile</source>
+        <translation>Изменение профиля</translation>
+    </message>
+    <message>
+        <source>Select software</source>
+        <translation>Выберите приложение</translation>
+    </message>
+    <message>
+        <source>exe (*.exe)</source>
+        <translation>Программы (*.exe)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Все файлы (*)</translation>
+    </message>
+</context>
+<context>
+    <name>ActionDialog</name>
+    <message>
+        <source>Action</source>
+        <translation>Действие</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Нет</translation>
+    </message>
+</context>
+<context>
+    <name>Action</name>
+    <message>
+        <source>OK</source>
+        <translation>ОК</translation>
+    </message>
+</context>
+</TS>

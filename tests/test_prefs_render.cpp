@@ -1,0 +1,141 @@
+// Every window in Russian, drawn to renders/<window>.png beside the test for a look by eye, and
+// checked for texts that do not fit their widgets: the widgets have fixed sizes, so a translation
+// has to fit them. The forms are laid out for the usual 9-point interface font (the desktop default
+// when no theme sets one); the offscreen platform would otherwise use 12 points.
+#include "prefs/settings.h"
+#include "profiles/action.h"
+#include "profiles/profile.h"
+#include "test_prefs_fixture.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QtTest>
+
+using namespace prefs_fixture;
+
+namespace
+{
+
+// Two profiles, the second one bound to an application and applied.
+void addProfiles()
+{
+    {
+        QSqlDatabase seed = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
+        seed.setDatabaseName(appDir() + QStringLiteral("/config/db.sqlite"));
+        QVERIFY(seed.open());
+        QSqlQuery query(seed);
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE profiles(id INTEGER PRIMARY KEY NOT NULL, name TEXT, "
+                                          "exe TEXT, type INT, eq TEXT)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO profiles(name,exe,type,eq) VALUES"
+                                          "('Рок','',0,'14,16,15,13,12,11,12,13,15,16,17'),"
+                                          "('Кино','vlc.exe',1,'12,14,13,12,12,12,12,12,13,14,12')")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("seed"));
+}
+
+// The widgets whose text does not fit, as "name: text (needs x wide, has y)".
+QStringList misfits(QWidget* window)
+{
+    QStringList out;
+    auto report = [&out](QWidget* w, const QString& text, const QSize& need) {
+        if (need.width() > w->width() || need.height() > w->height())
+            out << QStringLiteral("%1: \"%2\" needs %3x%4, has %5x%6")
+                       .arg(w->objectName(), text)
+                       .arg(need.width())
+                       .arg(need.height())
+                       .arg(w->width())
+                       .arg(w->height());
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text().isEmpty())
+                continue;
+            const QSize need = label->wordWrap()
+                                   ? QSize(label->width(), label->heightForWidth(label->width()))
+                                   : label->sizeHint();
+            report(label, label->text(), need);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            if (!button->text().isEmpty())
+                report(button, button->text(), button->sizeHint());
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            report(combo, combo->currentText(), combo->sizeHint());
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class TestPrefsRender : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Eq> eq;
+
+private slots:
+    void initTestCase()
+    {
+        // The pictures live in a static library; register them even when no code of it pulls them in.
+        Q_INIT_RESOURCE(resources);
+        QFont font = QApplication::font();
+        font.setPointSize(9);
+        QApplication::setFont(font);
+        prepare({QStringLiteral("eq_rus.qm")});
+        addProfiles();
+        eq = start();
+        QVERIFY(QTest::qWaitForWindowExposed(eq.get()));
+        QDir(appDir()).mkpath(QStringLiteral("renders"));
+    }
+    void cleanupTestCase() { stop(eq); }
+
+    void fits_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char* name :
+             {"main", "main_off", "settings", "profile_new", "profile_edit", "question", "notice"})
+            QTest::newRow(name) << name;
+    }
+    void fits()
+    {
+        QFETCH(QString, window);
+        auto tr = [](const char* context, const char* text) {
+            return QCoreApplication::translate(context, text);
+        };
+        std::unique_ptr<QWidget> own;
+        QWidget* shown = nullptr;
+        if (window.startsWith("main")) {
+            shown = eq.get();
+            eq->findChild<QCheckBox*>(QStringLiteral("check_enable"))->setChecked(window == "main");
+        } else if (window == "settings") {
+            shown = eq->findChild<Settings*>();
+        } else if (window == "profile_new") {
+            own = std::make_unique<Profile>(eq.get());
+        } else if (window == "profile_edit") {
+            own = std::make_unique<Profile>(QStringLiteral("Кино"), QStringLiteral("vlc.exe"), eq.get());
+        } else if (window == "question") {
+            own = std::make_unique<Action>(eq.get(), tr("Eq", "Confirm action!"),
+                                           tr("Eq", "Delete profile ") + QStringLiteral("'Кино' ?"), 1);
+        } else {
+            own = std::make_unique<Action>(eq.get(), tr("Eq", "Ignore edit operation"),
+                                           tr("Eq", "Profile name exists!"), 0);
+        }
+        if (own)
+            shown = own.get();
+        QVERIFY(shown);
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+
+        QVERIFY(shown->grab().save(appDir() + QStringLiteral("/renders/") + window + QStringLiteral(".png")));
+        const QStringList wrong = misfits(shown);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+        if (shown != eq.get())
+            shown->hide();
+    }
+};
+
+QTEST_MAIN(TestPrefsRender)
+#include "test_prefs_render.moc"

@@ -1,0 +1,254 @@
+// The settings dialog as the user drives it from the main window: the interface language at start-up
+// and after saving, cancelling, and the start-with-desktop choice handed to the engine.
+#include "prefs/settings.h"
+#include "spyengine.h"
+#include "test_prefs_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QtTest>
+
+using namespace prefs_fixture;
+
+namespace
+{
+
+const QStringList kBothFiles = {QStringLiteral("eq_rus.qm"), QStringLiteral("eq_eng.qm")};
+
+template <typename W> W* child(QObject* parent, const char* name)
+{
+    return parent->findChild<W*>(QString::fromLatin1(name));
+}
+
+Settings* settingsOf(Eq* eq)
+{
+    return eq->findChild<Settings*>();
+}
+
+// The texts that show which language is in force and that the two check boxes name their states.
+QStringList shownTexts(Eq* eq)
+{
+    Settings* settings = settingsOf(eq);
+    return {
+        child<QPushButton>(eq, "button_settings")->text(),    child<QCheckBox>(eq, "check_enable")->text(),
+        child<QComboBox>(eq, "combo_profile")->itemText(0),   child<QLabel>(settings, "label_title")->text(),
+        child<QPushButton>(settings, "button_save")->text(),  child<QLabel>(settings, "label_id2")->text(),
+        child<QCheckBox>(settings, "check_autostart")->text()};
+}
+
+QStringList russian(bool switchOn, bool autostartOn)
+{
+    return {QStringLiteral("Настройки "),
+            switchOn ? QStringLiteral("Эквалайзер вкл.") : QStringLiteral("Эквалайзер выкл."),
+            QStringLiteral("Добавить профиль"),
+            QStringLiteral("Настройки"),
+            QStringLiteral("Сохранить"),
+            QStringLiteral("Язык:"),
+            autostartOn ? QStringLiteral("Включён") : QStringLiteral("Выключен")};
+}
+
+QStringList english(bool switchOn, bool autostartOn)
+{
+    return {QStringLiteral("Settings "),
+            switchOn ? QStringLiteral("Equalizer enabled") : QStringLiteral("Equalizer disabled"),
+            QStringLiteral("Add profile"),
+            QStringLiteral("Settings"),
+            QStringLiteral("Save"),
+            QStringLiteral("Language:"),
+            autostartOn ? QStringLiteral("Enabled") : QStringLiteral("Disabled")};
+}
+
+QStringList trayTexts(Eq* eq)
+{
+    QStringList texts;
+    for (QAction* action : eq->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
+        texts << action->text();
+    return texts;
+}
+
+// Every options row as "lang|en"; "no table" when there is none.
+QString storedOptions()
+{
+    if (!QSqlDatabase::database().tables().contains(QStringLiteral("options")))
+        return QStringLiteral("no table");
+    QStringList rows;
+    QSqlQuery query(QStringLiteral("SELECT lang,en FROM options"));
+    while (query.next())
+        rows << query.value(0).toString() + '|' + query.value(1).toString();
+    return rows.join(';');
+}
+
+// Opens the settings from the main window, sets the language and the autostart box, and saves.
+void saveSettings(Eq* eq, int languageIndex, bool autostart, double* blurWhileOpen = nullptr)
+{
+    onModal([=](QWidget* dialog) {
+        if (blurWhileOpen)
+            *blurWhileOpen = blurRadius(eq);
+        child<QComboBox>(dialog, "combo_language")->setCurrentIndex(languageIndex);
+        child<QCheckBox>(dialog, "check_autostart")->setChecked(autostart);
+        press(dialog, "button_save");
+    });
+    press(eq, "button_settings");
+}
+
+QString autostartCommandLine()
+{
+    QString path = QCoreApplication::applicationFilePath();
+#ifdef Q_OS_WIN
+    path.replace('/', '\\');
+#endif
+    return '"' + path + QStringLiteral("\" /min");
+}
+
+} // namespace
+
+class TestPrefsSettings : public QObject
+{
+    Q_OBJECT
+
+    SpyEngine spy;
+    std::unique_ptr<Eq> eq;
+
+private slots:
+    void initTestCase() { QVERIFY(spy.loaded()); }
+    void init() { spy.reset(); }
+    void cleanup() { stop(eq); }
+
+    void startLanguage_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("inRussian");
+        QTest::addColumn<int>("comboIndex");
+        QTest::newRow("first start") << kBothFiles << QString() << true << 0;
+        QTest::newRow("first start without translations") << QStringList() << QString() << false << 0;
+        QTest::newRow("stored English") << kBothFiles << "eng" << false << 1;
+        QTest::newRow("stored Russian, its file missing") << QStringList{"eq_eng.qm"} << "rus" << false << 0;
+        QTest::newRow("stored unknown code") << kBothFiles << "deu" << false << 1;
+    }
+    void startLanguage()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, stored);
+        QFETCH(bool, inRussian);
+        QFETCH(int, comboIndex);
+        prepare(files, stored);
+        eq = start();
+
+        QCOMPARE(shownTexts(eq.get()), inRussian ? russian(true, false) : english(true, false));
+        QCOMPARE(trayTexts(eq.get()),
+                 inRussian ? QStringList({"&Развернуть", "&Выход"}) : QStringList({"&Restore", "&Quit"}));
+        QCOMPARE(child<QComboBox>(settingsOf(eq.get()), "combo_language")->currentIndex(), comboIndex);
+        QCOMPARE(storedOptions(), stored.isEmpty() ? QStringLiteral("no table") : stored + "|1");
+    }
+
+    // Saving switches every text at once, the check boxes keep naming their states, the choice
+    // survives a restart, and the tray keeps the language it started with.
+    void saveLanguage_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("both translations") << kBothFiles;
+        QTest::newRow("no English file") << QStringList{"eq_rus.qm"};
+    }
+    void saveLanguage()
+    {
+        QFETCH(QStringList, files);
+        prepare(files);
+        eq = start();
+        QCOMPARE(shownTexts(eq.get()), russian(true, false));
+
+        double blurWhileOpen = -1;
+        saveSettings(eq.get(), 1, true, &blurWhileOpen);
+        QCOMPARE(blurWhileOpen, 5.0);
+        QCOMPARE(blurRadius(eq.get()), 0.0);
+        QCOMPARE(shownTexts(eq.get()), english(true, true));
+        QCOMPARE(trayTexts(eq.get()), QStringList({"&Развернуть", "&Выход"}));
+        QCOMPARE(storedOptions(), QStringLiteral("eng|1"));
+
+        stop(eq);
+        eq = start();
+        QCOMPARE(shownTexts(eq.get()), english(true, false));
+        QCOMPARE(trayTexts(eq.get()), QStringList({"&Restore", "&Quit"}));
+
+        child<QCheckBox>(eq.get(), "check_enable")->setChecked(false);
+        saveSettings(eq.get(), 0, true);
+        QCOMPARE(shownTexts(eq.get()), russian(false, true));
+        QCOMPARE(storedOptions(), QStringLiteral("rus|0"));
+    }
+
+    // Cancel, the close button and Escape store nothing and keep the language, but the dialog keeps
+    // what the user left in it for the next opening.
+    void cancel_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << "button_cancel";
+        QTest::newRow("close button") << "button_close";
+        QTest::newRow("Escape") << "escape";
+    }
+    void cancel()
+    {
+        QFETCH(QString, how);
+        prepare(kBothFiles);
+        eq = start();
+
+        QString textBeforeSaving;
+        onModal([&](QWidget* dialog) {
+            child<QComboBox>(dialog, "combo_language")->setCurrentIndex(1);
+            child<QCheckBox>(dialog, "check_autostart")->setChecked(true);
+            textBeforeSaving = child<QCheckBox>(dialog, "check_autostart")->text();
+            if (how == "escape")
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                press(dialog, qPrintable(how));
+        });
+        press(eq.get(), "button_settings");
+
+        QCOMPARE(textBeforeSaving, QStringLiteral("Включён"));
+        QCOMPARE(blurRadius(eq.get()), 0.0);
+        QCOMPARE(shownTexts(eq.get()), russian(true, true));
+        QCOMPARE(storedOptions(), QStringLiteral("no table"));
+        QCOMPARE(spy.callCount("set_run"), 0);
+
+        int comboIndex = -1;
+        bool autostart = false;
+        onModal([&](QWidget* dialog) {
+            comboIndex = child<QComboBox>(dialog, "combo_language")->currentIndex();
+            autostart = child<QCheckBox>(dialog, "check_autostart")->isChecked();
+            press(dialog, "button_cancel");
+        });
+        press(eq.get(), "button_settings");
+        QCOMPARE(comboIndex, 1);
+        QVERIFY(autostart);
+    }
+
+    // The engine learns the choice on every save, also when nothing changed.
+    void setRun_data()
+    {
+        QTest::addColumn<int>("getRun");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("on, kept") << 1 << true;
+        QTest::newRow("off, kept") << 0 << false;
+        QTest::newRow("turned on") << 0 << true;
+        QTest::newRow("turned off") << 7 << false;
+    }
+    void setRun()
+    {
+        QFETCH(int, getRun);
+        QFETCH(bool, checked);
+        prepare({});
+        spy.setGetRun(getRun);
+        eq = start();
+        QCOMPARE(child<QCheckBox>(settingsOf(eq.get()), "check_autostart")->isChecked(), getRun != 0);
+
+        saveSettings(eq.get(), 0, checked);
+        saveSettings(eq.get(), 0, checked);
+        const QString expected = checked ? autostartCommandLine() : QStringLiteral("<null>");
+        QCOMPARE(spy.setRunArgs(), QStringList({expected, expected}));
+        QCOMPARE(storedOptions(), QStringLiteral("rus|1"));
+    }
+};
+
+QTEST_MAIN(TestPrefsSettings)
+#include "test_prefs_settings.moc"
