@@ -89,12 +89,14 @@ void ComboBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 {
     const QRectF rect = option.rect;
     if (index.data(ProfileActiveRole).toInt() == 1) {
+        // The shading goes over the row, so it still shows when the row is highlighted, as the
+        // applied profile's row is whenever the list opens.
+        QItemDelegate::paint(painter, option, index);
         QLinearGradient shade(rect.topLeft(), rect.bottomRight());
         shade.setColorAt(0, QColor(0x50, 0x50, 0x50, 0));
         shade.setColorAt(0.1, QColor(0x50, 0x50, 0x50, 40));
         shade.setColorAt(1, QColor(0x50, 0x50, 0x50, 0));
         painter->fillRect(rect, shade);
-        QItemDelegate::paint(painter, option, index);
     } else if (isSeparator(index)) {
         QLinearGradient glow(rect.topLeft(), rect.bottomRight());
         glow.setColorAt(0, QColor(0xce, 0xf7, 0xf3));

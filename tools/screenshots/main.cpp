@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QPainter>
@@ -87,6 +88,11 @@ int main(int argc, char** argv)
         eq.load_language(code);
         QApplication::processEvents();
         save(masked(&eq, 10), out, "main-" + code);
+
+        auto* enable = eq.findChild<QCheckBox*>("check_enable");
+        enable->setChecked(false);
+        save(masked(&eq, 10), out, "main-off-" + code);
+        enable->setChecked(true);
 
         auto* combo = eq.findChild<QComboBox*>("combo_profile");
         combo->showPopup();
