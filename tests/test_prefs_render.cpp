@@ -1,7 +1,6 @@
 // Every window in Russian, drawn to renders/<window>.png beside the test for a look by eye, and
 // checked for texts that do not fit their widgets: the widgets have fixed sizes, so a translation
-// has to fit them. The forms are laid out for the usual 9-point interface font (the desktop default
-// when no theme sets one); the offscreen platform would otherwise use 12 points.
+// has to fit them.
 #include "prefs/settings.h"
 #include "profiles/action.h"
 #include "profiles/profile.h"
@@ -79,11 +78,6 @@ class TestPrefsRender : public QObject
 private slots:
     void initTestCase()
     {
-        // The pictures live in a static library; register them even when no code of it pulls them in.
-        Q_INIT_RESOURCE(resources);
-        QFont font = QApplication::font();
-        font.setPointSize(9);
-        QApplication::setFont(font);
         prepare({QStringLiteral("eq_rus.qm")});
         addProfiles();
         eq = start();
