@@ -109,10 +109,17 @@ private slots:
         const GraphicEqDesign eq(fs);
         const Errors ours = measure(eq, [&](const BandGains& s) { return eq.solve(s); });
         const Errors plain = measure(eq, [](const BandGains& s) { return s; });
+        const GraphicEqDesign octave(fs, 1.0);
+        const Errors plainOctave = measure(octave, [](const BandGains& s) { return s; });
         qInfo("%.1f kHz compensated: centres max %.2f dB p95 %.2f dB, midpoints max %.2f dB p95 %.2f dB",
               fs / 1000, ours.centreMax, ours.centreP95, ours.midMax, ours.midP95);
-        qInfo("%.1f kHz plain:       centres max %.2f dB p95 %.2f dB, midpoints max %.2f dB p95 %.2f dB",
+        qInfo("%.1f kHz plain, same filters: centres max %.2f dB p95 %.2f dB, midpoints max %.2f dB p95 %.2f "
+              "dB",
               fs / 1000, plain.centreMax, plain.centreP95, plain.midMax, plain.midP95);
+        qInfo("%.1f kHz plain, 1-octave filters: centres max %.2f dB p95 %.2f dB, midpoints max %.2f dB p95 "
+              "%.2f dB",
+              fs / 1000, plainOctave.centreMax, plainOctave.centreP95, plainOctave.midMax,
+              plainOctave.midP95);
         QVERIFY2(ours.centreMax < 1.0, qPrintable(QString::number(ours.centreMax)));
         QVERIFY2(ours.midP95 < 2.0, qPrintable(QString::number(ours.midP95)));
         // The filter gains stay within the bound the design promises.

@@ -9,7 +9,10 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 
 // Bandwidth of each band's filter in octaves, between the frequencies where the filter reaches half
-// its gain in decibels. Broad filters keep the combined response smooth between the centres.
+// its gain in decibels. Broad filters keep the combined response smooth between the centres; too
+// broad ones make the bands so alike that the solved gains grow past +-30 dB. These were found by a
+// search over 300 random settings and the extreme ones at 44.1 and 48 kHz, minimising the midpoint
+// error while keeping every centre within 0.3 dB and every filter gain within 30 dB.
 constexpr std::array<double, kBands> kBandwidthOct = {1.50, 1.45, 1.10, 1.20, 1.60,
                                                       1.80, 1.25, 0.65, 0.30, 0.20};
 
@@ -88,13 +91,17 @@ double magnitudeDb(const Biquad& s, double f, double fs) noexcept
     return 10 * std::log10(std::max(num, 1e-300) / std::max(den, 1e-300));
 }
 
-GraphicEqDesign::GraphicEqDesign(double sampleRate) noexcept : fs_(sampleRate > 0 ? sampleRate : 48000)
+GraphicEqDesign::GraphicEqDesign(double sampleRate) noexcept : GraphicEqDesign(sampleRate, 0) {}
+
+GraphicEqDesign::GraphicEqDesign(double sampleRate, double bandwidthOct) noexcept
+    : fs_(sampleRate > 0 ? sampleRate : 48000)
 {
     for (int j = 0; j < kBands; ++j) {
+        const double bandwidth = bandwidthOct > 0 ? bandwidthOct : kBandwidthOct[j];
         // A centre at or above Nyquist is moved just below it; the band then shapes what it can.
         const double w0 = 2 * kPi * std::min(kBandCentres[j], 0.49 * fs_) / fs_;
         cosW0_[j] = std::cos(w0);
-        alpha_[j] = std::sin(w0) * std::sinh(std::log(2.0) / 2 * kBandwidthOct[j] * w0 / std::sin(w0));
+        alpha_[j] = std::sin(w0) * std::sinh(std::log(2.0) / 2 * bandwidth * w0 / std::sin(w0));
     }
     for (int i = 0; i < kPoints; ++i) {
         const double w = 2 * kPi * pointFrequency(i) / fs_;

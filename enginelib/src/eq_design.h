@@ -35,6 +35,8 @@ class GraphicEqDesign
 {
 public:
     explicit GraphicEqDesign(double sampleRate) noexcept;
+    // The same bands with one bandwidth (octaves) for all, to compare designs.
+    GraphicEqDesign(double sampleRate, double bandwidthOct) noexcept;
 
     double sampleRate() const noexcept { return fs_; }
 

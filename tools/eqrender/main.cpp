@@ -10,13 +10,13 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
 #include <cstdio>
+#include <ctime>
 
 namespace
 {
@@ -99,17 +99,16 @@ int main(int argc, char** argv)
     EngineState state;
     state.publish(&record);
 
-    QElapsedTimer timer;
-    timer.start();
+    const std::clock_t started = std::clock(); // processor time: what the shaping costs, whatever else runs
     StreamProcessor processor(state, wav.sampleRate, wav.channels, "eqrender");
     const std::size_t frames = wav.samples.size() / wav.channels;
     for (std::size_t f = 0; f < frames; f += block)
         processor.process(wav.samples.data() + f * wav.channels, std::min(block, frames - f));
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const double seconds = double(std::clock() - started) / CLOCKS_PER_SEC;
 
     if (!writeWav(files[1], wav, error))
         return fail(files[1] + ": " + error);
-    std::fprintf(stderr, "eqrender: %zu frames, %u channels, %u Hz; processing %.3f s (%.1f Mframes/s)\n",
+    std::fprintf(stderr, "eqrender: %zu frames, %u channels, %u Hz; processing %.3f s of processor time (%.1f Mframes/s)\n",
                  frames, wav.channels, wav.sampleRate, seconds,
                  seconds > 0 ? double(frames) / seconds / 1e6 : 0.0);
     return 0;

@@ -88,6 +88,10 @@ bool readWav(const QString& path, WavData& out, QString& error)
         padded = QByteArray(1, 0) + QByteArray(data, int(count * step));
         data = padded.constData() + 1;
     }
+    if (format == kFloat && bits == 32 && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        std::memcpy(out.samples.data(), data, std::size_t(count) * 4);
+        return true;
+    }
     for (qint64 i = 0; i < count; ++i)
         out.samples[std::size_t(i)] = sampleAt(data + i * step, format, bits);
     return true;
@@ -115,11 +119,16 @@ bool writeWav(const QString& path, const WavData& wav, QString& error)
     qToLittleEndian<quint16>(32, h + 34);
     std::memcpy(h + 38, "data", 4);
     qToLittleEndian<quint32>(dataBytes, h + 42);
-    std::vector<char> body(dataBytes);
-    for (std::size_t i = 0; i < wav.samples.size(); ++i)
-        qToLittleEndian<float>(wav.samples[i], body.data() + i * 4);
+    std::vector<char> body;
+    const char* bytes = reinterpret_cast<const char*>(wav.samples.data());
+    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
+        body.resize(dataBytes);
+        for (std::size_t i = 0; i < wav.samples.size(); ++i)
+            qToLittleEndian<float>(wav.samples[i], body.data() + i * 4);
+        bytes = body.data();
+    }
     if (file.write(h, sizeof h) != qint64(sizeof h) ||
-        file.write(body.data(), qint64(body.size())) != qint64(body.size())) {
+        file.write(bytes, qint64(dataBytes)) != qint64(dataBytes)) {
         error = file.errorString();
         return false;
     }
