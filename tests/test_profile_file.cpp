@@ -1,0 +1,274 @@
+// The ".eqp" file format and the naming of imported profiles, without a window.
+#include "profiles/profilefile.h"
+#include "profiles/profilenames.h"
+
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
+
+namespace
+{
+
+const QByteArray kEq("20,14,16,18,12,12,12,10,8,6,4");
+
+QByteArray utf16(const QString& text, const char* codec)
+{
+    // The codec writes the byte-order mark itself.
+    return QTextCodec::codecForName(codec)->fromUnicode(text);
+}
+
+} // namespace
+
+class TestProfileFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void read_data();
+    void read();
+    void readUnreadable();
+    void readHugeLine();
+    void write_data();
+    void write();
+    void writeKeepsOldFile_data();
+    void writeKeepsOldFile();
+    void uniqueName_data();
+    void uniqueName();
+
+private:
+    QString file(const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(QStringLiteral("p%1.eqp").arg(++files));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    QTemporaryDir dir;
+    int files = 0;
+};
+
+void TestProfileFile::read_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QString>("eq");
+
+    const QString eq = QString::fromLatin1(kEq);
+    const QString rok = QStringLiteral("Рок «Live»");
+    QTest::newRow("LF") << "Rock\ngame.exe\n" + kEq + "\n"
+                        << true << "Rock"
+                        << "game.exe" << eq;
+    QTest::newRow("CR LF") << "Rock\r\ngame.exe\r\n" + kEq + "\r\n"
+                           << true << "Rock"
+                           << "game.exe" << eq;
+    QTest::newRow("CR only") << "Rock\rgame.exe\r" + kEq + "\r" << true << "Rock"
+                             << "game.exe" << eq;
+    QTest::newRow("no final break") << "Rock\n\n" + kEq << true << "Rock"
+                                    << "" << eq;
+    QTest::newRow("one line") << QByteArray("Rock\n") << true << "Rock"
+                              << ""
+                              << "";
+    QTest::newRow("empty first line") << "\n\n" + kEq + "\n"
+                                      << true << ""
+                                      << "" << eq;
+    QTest::newRow("anything after the third line")
+        << "Rock\n\n" + kEq + "\nmore\n" + QByteArray("\0\xff\xfe", 3) + QByteArray(200000, 'x') << true
+        << "Rock"
+        << "" << eq;
+    QTest::newRow("UTF-8") << rok.toUtf8() + "\nplayer\n" + kEq + "\n" << true << rok << "player" << eq;
+    QTest::newRow("UTF-8 byte-order mark") << "\xEF\xBB\xBF" + rok.toUtf8() + "\n\n" + kEq + "\n"
+                                           << true << rok << "" << eq;
+    QTest::newRow("UTF-16LE byte-order mark")
+        << utf16(rok + "\r\nplayer.exe\r\n" + eq + "\r\n", "UTF-16LE") << true << rok << "player.exe" << eq;
+    QTest::newRow("UTF-16BE byte-order mark")
+        << utf16(rok + "\nplayer.exe\n" + eq + "\n", "UTF-16BE") << true << rok << "player.exe" << eq;
+
+    // No profile file.
+    QTest::newRow("empty") << QByteArray() << false << ""
+                           << ""
+                           << "";
+    QTest::newRow("only a byte-order mark") << QByteArray("\xEF\xBB\xBF") << false << ""
+                                            << ""
+                                            << "";
+    QTest::newRow("NUL in the name") << QByteArray("Ro\0ck\n\n", 7) + kEq + "\n"
+                                     << false << ""
+                                     << ""
+                                     << "";
+    QTest::newRow("not UTF-8") << "Rock \xff\xfe\n\n" + kEq + "\n"
+                               << false << ""
+                               << ""
+                               << "";
+    QTest::newRow("cut UTF-8 sequence") << "Rock \xd0\n\n" + kEq + "\n"
+                                        << false << ""
+                                        << ""
+                                        << "";
+    QTest::newRow("UTF-16 without a mark") << QByteArray::fromHex("52006f0063006b000a000a00") << false << ""
+                                           << ""
+                                           << "";
+    QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20) << false << ""
+                            << ""
+                            << "";
+    QTest::newRow("control character in the eq") << QByteArray("Rock\n\n12,\x1b[2J\n") << false << ""
+                                                 << ""
+                                                 << "";
+    QTest::newRow("a line longer than what is read")
+        << QByteArray(profilefile::kMaxHead + 1, 'a') << false << ""
+        << ""
+        << "";
+    QTest::newRow("lines reaching past what is read")
+        << "Rock\n" + QByteArray(profilefile::kMaxHead, 'b') + "\n" + kEq + "\n"
+        << false << ""
+        << ""
+        << "";
+}
+
+void TestProfileFile::read()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    const std::optional<profilefile::Contents> contents = profilefile::read(file(bytes));
+    QCOMPARE(contents.has_value(), valid);
+    if (!valid)
+        return;
+    QTEST(contents->name, "name");
+    QTEST(contents->exe, "exe");
+    QTEST(contents->eq, "eq");
+}
+
+void TestProfileFile::readUnreadable()
+{
+    QVERIFY(!profilefile::read(dir.filePath(QStringLiteral("missing.eqp"))));
+    QVERIFY(!profilefile::read(dir.path()));
+}
+
+void TestProfileFile::readHugeLine()
+{
+    // A single line of 300 MB: a megabyte of text, the rest a hole the file system fills with zeros.
+    const QString path = dir.filePath(QStringLiteral("huge.eqp"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(QByteArray(1 << 20, 'a')), qint64(1 << 20));
+        QVERIFY(f.resize(300ll << 20));
+    }
+#ifdef Q_OS_LINUX
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+#endif
+    QVERIFY(!profilefile::read(path));
+#ifdef Q_OS_LINUX
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    QVERIFY2(after.ru_maxrss - before.ru_maxrss < 16 * 1024, "reading grew the memory with the file");
+#endif
+}
+
+void TestProfileFile::write_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QString>("eq");
+
+    QTest::newRow("standard") << "Rock"
+                              << "" << QString::fromLatin1(kEq);
+    QTest::newRow("application") << "Game"
+                                 << "game.exe" << QString::fromLatin1(kEq);
+    QTest::newRow("non-Latin name, no levels yet") << "Рок «Live»"
+                                                   << "плеер"
+                                                   << "";
+}
+
+void TestProfileFile::write()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, exe);
+    QFETCH(QString, eq);
+    const QString path = dir.filePath(QStringLiteral("out.eqp"));
+    QVERIFY(profilefile::write(path, {name, exe, eq}));
+
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+#ifdef Q_OS_WIN
+    const QByteArray end("\r\n");
+#else
+    const QByteArray end("\n");
+#endif
+    QCOMPARE(f.readAll(), name.toUtf8() + end + exe.toUtf8() + end + eq.toUtf8() + end);
+
+    const std::optional<profilefile::Contents> back = profilefile::read(path);
+    QVERIFY(back);
+    QCOMPARE(back->name, name);
+    QCOMPARE(back->exe, exe);
+    QCOMPARE(back->eq, eq);
+}
+
+void TestProfileFile::writeKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("target");
+
+    QTest::newRow("read-only file") << "readonly";
+    QTest::newRow("folder gone") << "gone";
+    QTest::newRow("a folder") << "folder";
+}
+
+void TestProfileFile::writeKeepsOldFile()
+{
+    QFETCH(QString, target);
+    QTemporaryDir here;
+    const QString old = here.filePath(QStringLiteral("old.eqp"));
+    QFile::copy(file("Old\n\n" + kEq + "\n"), old);
+    QString path = old;
+    if (target == QLatin1String("readonly")) {
+        QVERIFY(QFile::setPermissions(old, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    } else if (target == QLatin1String("gone")) {
+        QVERIFY(QDir(here.path()).mkdir(QStringLiteral("sub")));
+        path = here.filePath(QStringLiteral("sub/new.eqp"));
+        QVERIFY(QDir(here.filePath(QStringLiteral("sub"))).removeRecursively());
+    } else {
+        path = here.path();
+    }
+
+    QVERIFY(!profilefile::write(path, {QStringLiteral("New"), QString(), QString::fromLatin1(kEq)}));
+    QCOMPARE(profilefile::read(old)->name, QStringLiteral("Old"));
+    QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.eqp"});
+    if (path != old)
+        QVERIFY(!QFileInfo(path).isFile());
+}
+
+void TestProfileFile::uniqueName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("new") << "Pop"
+                         << "Pop";
+    QTest::newRow("taken") << "Rock"
+                           << "Rock 05.03.2024 14:07:09";
+    QTest::newRow("other letter case") << "rock"
+                                       << "rock";
+    QTest::newRow("empty, as the separator") << ""
+                                             << " 05.03.2024 14:07:09";
+    QTest::newRow("the Add profile entry") << "Add profile"
+                                           << "Add profile 05.03.2024 14:07:09";
+    QTest::newRow("suffixed name not checked again") << "Rock 05.03.2024 14:07:09"
+                                                     << "Rock 05.03.2024 14:07:09 05.03.2024 14:07:09";
+}
+
+void TestProfileFile::uniqueName()
+{
+    QFETCH(QString, name);
+    const QStringList texts{"Add profile", "", "Jazz", "Rock", "Rock 05.03.2024 14:07:09"};
+    const QDateTime now(QDate(2024, 3, 5), QTime(14, 7, 9));
+    QTEST(profilenames::uniqueName(name, texts, now), "stored");
+}
+
+QTEST_MAIN(TestProfileFile)
+#include "test_profile_file.moc"
