@@ -1,0 +1,317 @@
+#include "router.h"
+
+#include "main_sink.h"
+#include "stream_filter.h"
+
+#include <vector>
+
+namespace
+{
+
+constexpr int kLinkAttempts = 3;
+
+bool isOutputDevice(const GraphNode& node)
+{
+    return node.mediaClass == "Audio/Sink" || node.mediaClass == "Audio/Duplex";
+}
+
+} // namespace
+
+struct Router::Link {
+    Router* router = nullptr;
+    pw_proxy* proxy = nullptr;
+    spa_hook listener{};
+    bool dead = false;
+    bool failed = false;
+
+    static void onRemoved(void* data)
+    {
+        auto* self = static_cast<Link*>(data);
+        self->dead = true;
+        self->router->schedule();
+    }
+    static void onError(void* data, int, int, const char*)
+    {
+        auto* self = static_cast<Link*>(data);
+        self->dead = self->failed = true;
+        self->router->schedule();
+    }
+};
+
+Router::Router(pw_core* core, EngineState& state, PreviousOutput& previous)
+    : core_(core), state_(state), previous_(previous),
+      loop_(pw_context_get_main_loop(pw_core_get_context(core)))
+{
+    event_ = pw_loop_add_event(loop_, &Router::onSchedule, this);
+    graph_ = std::make_unique<Graph>(core_, [this] { schedule(); });
+}
+
+Router::~Router()
+{
+    filters_.clear();
+    sink_.reset();
+    dropLinks(false);
+    graph_.reset();
+    if (event_)
+        pw_loop_destroy_source(loop_, event_);
+}
+
+void Router::shutdown()
+{
+    if (claim_ != Claim::None && graph_->hasDefaults()) {
+        const auto& configured = graph_->configuredSink();
+        if (!configured || *configured == MainSink::kNodeName)
+            graph_->setConfiguredSink(previous_.configured);
+    }
+    claim_ = Claim::None;
+    filters_.clear();
+    dropLinks(false);
+    sink_.reset();
+}
+
+void Router::schedule()
+{
+    if (event_)
+        pw_loop_signal_event(loop_, event_);
+}
+
+void Router::onSchedule(void* data, uint64_t)
+{
+    static_cast<Router*>(data)->reconcile();
+}
+
+void Router::reconcile()
+{
+    dropLinks(true);
+    if (!graph_->ready())
+        return;
+    if (!sink_) {
+        createSink();
+        return;
+    }
+    const uint32_t device = sink_->deviceNode();
+    if (device == SPA_ID_INVALID || !graph_->node(device))
+        return;
+    claimDefault();
+    restartPlaybackIfNeeded();
+    dropStaleFilters();
+
+    std::set<uint32_t> streams;
+    for (const auto& [id, link] : graph_->links())
+        if (link.inNode == device && !ours(link.outNode) && !refused_.count(link.outNode))
+            streams.insert(link.outNode);
+    for (uint32_t stream : streams)
+        ensureFilter(stream);
+    for (const auto& [stream, filter] : filters_)
+        wire(stream, *filter, device);
+}
+
+void Router::createSink()
+{
+    // Play on the output that was in use; across a reconnection, on the one we played on before.
+    std::string target = previous_.playback;
+    if (target.empty() || graph_->findNode(target) == SPA_ID_INVALID) {
+        const std::string& inUse = graph_->defaultSink();
+        if (!inUse.empty() && inUse != MainSink::kNodeName)
+            target = inUse;
+        else if (previous_.configured)
+            target = *previous_.configured;
+    }
+    previous_.playback = target;
+    std::vector<std::string> channels;
+    for (const auto& [channel, port] : graph_->inputPorts(graph_->findNode(target)))
+        channels.push_back(channel);
+    sink_ = std::make_unique<MainSink>(core_, MainSink::layoutFor(channels), target, [this] { schedule(); });
+}
+
+void Router::claimDefault()
+{
+    if (!graph_->hasDefaults()) {
+        claim_ = Claim::None; // the session manager went away; claim again when it is back
+        return;
+    }
+    const auto& configured = graph_->configuredSink();
+    const bool isOurs = configured && *configured == MainSink::kNodeName;
+    switch (claim_) {
+    case Claim::None:
+        if (!previous_.known) {
+            previous_.configured = isOurs ? std::nullopt : configured;
+            previous_.known = true;
+        }
+        if (!isOurs)
+            graph_->setConfiguredSink(std::string(MainSink::kNodeName));
+        claim_ = isOurs ? Claim::Held : Claim::Pending;
+        break;
+    case Claim::Pending:
+        if (isOurs)
+            claim_ = Claim::Held;
+        break;
+    case Claim::Held:
+        if (isOurs)
+            break;
+        // Someone picked another output: play on it, and stay the default.
+        if (const GraphNode* picked = configured ? graph_->node(graph_->findNode(*configured)) : nullptr;
+            picked && isOutputDevice(*picked)) {
+            previous_.configured = configured;
+            previous_.playback = *configured;
+            if (const uint32_t playback = sink_->playbackNode(); playback != SPA_ID_INVALID)
+                graph_->setTarget(playback, picked->serial);
+        }
+        graph_->setConfiguredSink(std::string(MainSink::kNodeName));
+        claim_ = Claim::Pending;
+        break;
+    }
+}
+
+void Router::restartPlaybackIfNeeded()
+{
+    if (!sink_->playbackFailed())
+        return;
+    for (const auto& [id, node] : graph_->nodes())
+        if (isOutputDevice(node) && !ours(id)) {
+            const bool present = graph_->findNode(previous_.playback) != SPA_ID_INVALID;
+            sink_->restartPlayback(present ? previous_.playback : std::string());
+            return;
+        }
+}
+
+void Router::dropStaleFilters()
+{
+    for (auto it = filters_.begin(); it != filters_.end();) {
+        const uint32_t stream = it->first;
+        if (it->second->failed())
+            refused_.insert(stream);
+        if (!graph_->node(stream) || it->second->failed() || movedAway(stream))
+            it = filters_.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = refused_.begin(); it != refused_.end();)
+        it = graph_->node(*it) ? std::next(it) : refused_.erase(it);
+}
+
+void Router::ensureFilter(uint32_t stream)
+{
+    const auto found = filters_.find(stream);
+    if (!graph_->executableSettled(stream))
+        return; // its client's properties are on their way
+    const std::string executable = graph_->executableOf(stream);
+    if (found != filters_.end()) {
+        found->second->setExecutable(executable);
+        return;
+    }
+    filters_.emplace(stream,
+                     std::make_unique<StreamFilter>(core_, state_, stream, executable, sink_->channels(),
+                                                    sink_->rate(), [this] { schedule(); }));
+}
+
+void Router::wire(uint32_t stream, const StreamFilter& filter, uint32_t device)
+{
+    const uint32_t node = filter.node();
+    if (node == SPA_ID_INVALID || !graph_->node(node))
+        return;
+    const auto inputs = graph_->inputPorts(node);
+    const auto outputs = graph_->outputPorts(node);
+    const auto sinkInputs = graph_->inputPorts(device);
+    const std::size_t channels = sink_->channels().size();
+    if (inputs.size() != channels || outputs.size() != channels)
+        return; // not all ports are visible yet
+
+    // The filter plays into the sink.
+    bool outputsLinked = true;
+    for (const auto& [channel, port] : outputs) {
+        const auto target = sinkInputs.find(channel);
+        if (target == sinkInputs.end())
+            continue;
+        if (graph_->linkBetween(port, target->second) == SPA_ID_INVALID) {
+            outputsLinked = false;
+            link(node, port, device, target->second);
+        }
+    }
+    // The stream goes through the filter instead of straight into the sink.
+    for (const auto& [id, direct] : graph_->links()) {
+        if (direct.outNode != stream || direct.inNode != device)
+            continue;
+        const auto port = graph_->ports().find(direct.inPort);
+        const auto input = port == graph_->ports().end() ? inputs.end() : inputs.find(port->second.channel);
+        if (input == inputs.end())
+            continue;
+        if (graph_->linkBetween(direct.outPort, input->second) == SPA_ID_INVALID)
+            link(stream, direct.outPort, node, input->second);
+        else if (outputsLinked)
+            graph_->destroy(id);
+    }
+}
+
+bool Router::movedAway(uint32_t stream) const
+{
+    for (const auto& [id, link] : graph_->links()) {
+        if (link.outNode != stream || ours(link.inNode))
+            continue;
+        const GraphNode* target = graph_->node(link.inNode);
+        if (target && isOutputDevice(*target))
+            return true;
+    }
+    return false;
+}
+
+bool Router::ours(uint32_t node) const
+{
+    if (node == SPA_ID_INVALID)
+        return false;
+    if (sink_ && (node == sink_->deviceNode() || node == sink_->playbackNode()))
+        return true;
+    for (const auto& [stream, filter] : filters_)
+        if (filter->node() == node)
+            return true;
+    return false;
+}
+
+void Router::link(uint32_t outNode, uint32_t outPort, uint32_t inNode, uint32_t inPort)
+{
+    static const pw_proxy_events events = [] {
+        pw_proxy_events e{};
+        e.version = PW_VERSION_PROXY_EVENTS;
+        e.removed = &Link::onRemoved;
+        e.error = &Link::onError;
+        return e;
+    }();
+    const auto key = std::make_pair(outPort, inPort);
+    const auto failures = linkFailures_.find(key);
+    if (links_.count(key) || (failures != linkFailures_.end() && failures->second >= kLinkAttempts))
+        return;
+    pw_properties* props = pw_properties_new(PW_KEY_OBJECT_LINGER, "false", nullptr);
+    pw_properties_setf(props, PW_KEY_LINK_OUTPUT_NODE, "%u", outNode);
+    pw_properties_setf(props, PW_KEY_LINK_OUTPUT_PORT, "%u", outPort);
+    pw_properties_setf(props, PW_KEY_LINK_INPUT_NODE, "%u", inNode);
+    pw_properties_setf(props, PW_KEY_LINK_INPUT_PORT, "%u", inPort);
+    auto* proxy = static_cast<pw_proxy*>(pw_core_create_object(core_, "link-factory", PW_TYPE_INTERFACE_Link,
+                                                               PW_VERSION_LINK, &props->dict, 0));
+    pw_properties_free(props);
+    if (!proxy) {
+        ++linkFailures_[key];
+        return;
+    }
+    auto* made = new Link;
+    made->router = this;
+    made->proxy = proxy;
+    pw_proxy_add_listener(proxy, &made->listener, &events, made);
+    links_[key] = made;
+}
+
+void Router::dropLinks(bool onlyDead)
+{
+    for (auto it = links_.begin(); it != links_.end();) {
+        Link* made = it->second;
+        if (onlyDead && !made->dead) {
+            ++it;
+            continue;
+        }
+        if (made->failed)
+            ++linkFailures_[it->first];
+        spa_hook_remove(&made->listener);
+        pw_proxy_destroy(made->proxy);
+        delete made;
+        it = links_.erase(it);
+    }
+}

@@ -1,0 +1,86 @@
+// Decides what the engine puts into the PipeWire graph, and keeps it that way as the graph changes.
+//
+//   application stream ──► StreamFilter (its own profile) ──► "KVOR Sound Equalizer" ──► real output
+//
+// - The sink "KVOR Sound Equalizer" (MainSink) is made the default output, so the session manager
+//   links every new application stream to it. The output that was the default is remembered; the
+//   sink plays on it, and it becomes the default again when the engine stops.
+// - For every stream the session manager links to the sink, the Router creates a StreamFilter for
+//   the stream's executable, links the stream into the filter and the filter into the sink, and then
+//   removes the session manager's direct links. The session manager still counts the stream as
+//   linked to our sink, so it leaves our links alone; when the sink goes, it relinks the stream to
+//   the new default as it does for any removed output.
+// - A stream the user moves to another output (its session manager link now ends at another sink)
+//   loses its filter. A filter whose stream is gone is removed.
+// - Picking another default output while the engine runs makes the engine play on that output and
+//   take the default back.
+//
+// Everything runs on the backend's main-loop thread; graph changes are handled in one pass once the
+// loop is idle (reconcile), which makes the order of PipeWire's events irrelevant.
+#pragma once
+
+#include "graph.h"
+
+#include <pipewire/pipewire.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+class EngineState;
+class MainSink;
+class StreamFilter;
+
+// The default output as it was before the engine took it; outlives one connection to PipeWire.
+struct PreviousOutput {
+    bool known = false;                    // configured has been read
+    std::optional<std::string> configured; // the user's choice (none: never chosen)
+    std::string playback;                  // node.name of the output the engine plays on
+};
+
+class Router
+{
+public:
+    Router(pw_core* core, EngineState& state, PreviousOutput& previous);
+    ~Router();
+    Router(const Router&) = delete;
+    Router& operator=(const Router&) = delete;
+
+    // Gives the default output back and removes everything we created. The caller then waits for
+    // the server to process this before disconnecting.
+    void shutdown();
+
+private:
+    struct Link;
+    enum class Claim { None, Pending, Held };
+
+    void schedule();
+    static void onSchedule(void* data, uint64_t count);
+    void reconcile();
+    void createSink();
+    void claimDefault();
+    void restartPlaybackIfNeeded();
+    void dropStaleFilters();
+    void ensureFilter(uint32_t stream);
+    void wire(uint32_t stream, const StreamFilter& filter, uint32_t device);
+    bool movedAway(uint32_t stream) const;
+    bool ours(uint32_t node) const;
+    void link(uint32_t outNode, uint32_t outPort, uint32_t inNode, uint32_t inPort);
+    void dropLinks(bool onlyDead);
+
+    pw_core* core_;
+    EngineState& state_;
+    PreviousOutput& previous_;
+    pw_loop* loop_;
+    spa_source* event_ = nullptr;
+    std::unique_ptr<Graph> graph_;
+    std::unique_ptr<MainSink> sink_;
+    std::map<uint32_t, std::unique_ptr<StreamFilter>> filters_; // by stream node
+    std::set<uint32_t> refused_;                                // streams whose filter failed
+    std::map<std::pair<uint32_t, uint32_t>, Link*> links_;      // ours, by (output port, input port)
+    std::map<std::pair<uint32_t, uint32_t>, int> linkFailures_;
+    Claim claim_ = Claim::None;
+};

@@ -1,0 +1,63 @@
+// The equalizer of one application stream: a filter node that the Router puts between the stream and
+// the "KVOR Sound Equalizer" sink. It runs the stream's StreamProcessor in PipeWire's real-time thread,
+// within the same graph cycle, so it adds no buffering of its own.
+//
+// The node has one input and one output port per channel of the sink, named "input_FL", "output_FL",
+// and so on, and no media class: the session manager leaves it alone and only the Router links it.
+#pragma once
+
+#include <pipewire/filter.h>
+#include <pipewire/pipewire.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class EngineState;
+class StreamProcessor;
+
+class StreamFilter
+{
+public:
+    // rate: the graph's sample rate if known (0: the first cycle tells). changed is called when the
+    // node appears or fails.
+    StreamFilter(pw_core* core, EngineState& state, uint32_t streamNode, std::string executable,
+                 std::vector<std::string> channels, uint32_t rate, std::function<void()> changed);
+    ~StreamFilter();
+    StreamFilter(const StreamFilter&) = delete;
+    StreamFilter& operator=(const StreamFilter&) = delete;
+
+    uint32_t node() const;
+    bool failed() const { return failed_; }
+    const std::string& executable() const { return executable_; }
+    // The stream turned out to belong to another executable: its profile is looked up anew.
+    void setExecutable(std::string executable);
+
+private:
+    static void onProcess(void* data, spa_io_position* position);
+    static void onState(void* data, pw_filter_state old, pw_filter_state state, const char* error);
+    static void onRateChanged(void* data, uint64_t count);
+    // Main loop: replaces the processor, holding the real-time thread off only for the swap.
+    void replaceProcessor(uint32_t rate);
+
+    EngineState& state_;
+    std::string executable_;
+    std::vector<std::string> channels_;
+    std::function<void()> changed_;
+    pw_loop* mainLoop_;
+    pw_data_loop* dataLoop_;
+    pw_filter* filter_ = nullptr;
+    spa_hook listener_{};
+    spa_source* rateEvent_ = nullptr;
+    std::vector<void*> inputs_, outputs_;
+    bool failed_ = false;
+
+    // Owned by the real-time thread between swaps.
+    std::unique_ptr<StreamProcessor> processor_;
+    uint32_t processorRate_ = 0;
+    std::vector<float> frames_; // interleaved work buffer, allocated up front
+    std::atomic<uint32_t> seenRate_{0};
+    std::atomic<bool> rateChangePending_{false};
+};

@@ -1,0 +1,27 @@
+// Test signals and their measurement: sine tones written as 32-bit float WAV files, and the level of a
+// tone in a recording, window by window.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+struct Recording {
+    int rate = 0;
+    int channels = 0;
+    std::vector<float> samples; // interleaved
+};
+
+// A stereo file with a sine of the given frequency and peak amplitude in both channels.
+bool writeTone(const QString& path, double frequency, double amplitude, double seconds, int rate = 48000);
+// Reads a 32-bit float WAV file such as pw-record writes; false for anything else.
+bool readWav(const QString& path, Recording& recording);
+
+// The level of the frequency in the channel, in dBFS of a sine's peak, for each 100 ms window.
+std::vector<double> toneLevels(const Recording& recording, double frequency, int channel = 0);
+// The windows in which the tone sounds (above -60 dBFS), without the first and last two of them
+// (the start and the end of the tone).
+std::vector<double> soundingWindows(const std::vector<double>& levels);
+// The level most of the windows agree on, to 0.01 dB: clean windows of a steady tone all measure the
+// same, while one with a dropout (a busy machine) measures less. -200 for no windows.
+double typicalLevel(const std::vector<double>& windows);

@@ -1,0 +1,2 @@
+-- The engine tests' WirePlumber: no Bluetooth devices.
+bluez_monitor.enabled = false

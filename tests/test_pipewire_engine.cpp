@@ -1,0 +1,357 @@
+// The engine library on a real PipeWire daemon of the test's own: what players sound like through
+// "KVOR Sound Equalizer", per application, while the profiles change, and that stopping the engine
+// leaves nothing of it behind. Each test gets a fresh daemon (see tests/pipewire/).
+#include "engine_api.h"
+#include "pipewire/private_pipewire.h"
+#include "pipewire/tone.h"
+
+#include <QElapsedTimer>
+#include <QLibrary>
+#include <QtTest>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <signal.h>
+
+namespace
+{
+
+using Levels = std::array<uint8_t, kProfileLevels>;
+
+const QString kSinkName = QStringLiteral("kvor_sound_eq");
+constexpr double kToneLevel = -12.0412; // dBFS of the test tones' 0.25 peak
+constexpr Levels kFlat = {12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12};
+constexpr int kGain = 0, kBand1kHz = 5;
+
+// Levels with one slider moved by the given decibels.
+Levels moved(int slider, int decibels)
+{
+    Levels levels = kFlat;
+    levels[slider] = static_cast<uint8_t>(12 - decibels);
+    return levels;
+}
+
+// A record list built the way the panel builds it.
+class Profiles
+{
+public:
+    Profiles& add(const Levels& levels, const char* exe, bool active)
+    {
+        auto record = std::make_unique<ProfileRecord>();
+        std::memset(record.get(), 0, sizeof(ProfileRecord));
+        record->active = active ? 1 : 0;
+        for (int i = 0; exe[i]; ++i)
+            record->exe_path[i] = static_cast<char16_t>(exe[i]);
+        std::copy(levels.begin(), levels.end(), record->levels);
+        if (!records_.empty())
+            records_.back()->next = record.get();
+        records_.push_back(std::move(record));
+        return *this;
+    }
+    ProfileRecord* head() { return records_.empty() ? nullptr : records_.front().get(); }
+
+private:
+    std::vector<std::unique_ptr<ProfileRecord>> records_;
+};
+
+// The tone's level at the output, and the window levels to show when it is not the expected one.
+double levelOf(const Recording& recording, double frequency)
+{
+    return typicalLevel(soundingWindows(toneLevels(recording, frequency)));
+}
+
+QString windowsText(const Recording& recording, double frequency)
+{
+    QStringList texts;
+    for (double level : toneLevels(recording, frequency))
+        texts << QString::number(level, 'f', 2);
+    return texts.join(' ');
+}
+
+bool near(double level, double expected, double tolerance)
+{
+    return std::abs(level - expected) <= tolerance;
+}
+
+struct Tone {
+    QString player;
+    double frequency;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Levels)
+
+class TestPipeWireEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void levels_data();
+    void levels();
+    void eachApplicationItsProfile();
+    void newListDuringPlayback();
+    void stopLeavesNothing_data();
+    void stopLeavesNothing();
+    void daemonLaterAndRestarted();
+
+private:
+    bool engineIsDefault(int milliseconds = 5000) const;
+    bool nodeNamed(const QJsonArray& graph, const QString& prefix) const;
+    // Plays the tones at once, each with its own player, while recording the test output.
+    Recording playAndRecord(const std::vector<Tone>& tones, double seconds,
+                            const std::function<void()>& whilePlaying = {});
+
+    QLibrary library_;
+    start_engine_fn start_ = nullptr;
+    stop_engine_fn stop_ = nullptr;
+    update_eq_fn update_ = nullptr;
+    std::unique_ptr<PrivatePipeWire> pipewire_;
+    bool engineRunning_ = false;
+};
+
+void TestPipeWireEngine::initTestCase()
+{
+    library_.setFileName(qEnvironmentVariable("KVOR_BUILD_DIR") + "/run/libengine.so");
+    QVERIFY2(library_.load(), qPrintable(library_.errorString()));
+    start_ = reinterpret_cast<start_engine_fn>(library_.resolve("start_engine"));
+    stop_ = reinterpret_cast<stop_engine_fn>(library_.resolve("stop_engine"));
+    update_ = reinterpret_cast<update_eq_fn>(library_.resolve("update_eq"));
+    QVERIFY(start_ && stop_ && update_);
+}
+
+void TestPipeWireEngine::init()
+{
+    pipewire_ = std::make_unique<PrivatePipeWire>(QString::fromLatin1(QTest::currentTestFunction()));
+    if (QByteArray(QTest::currentTestFunction()) == "daemonLaterAndRestarted")
+        return;
+    const QString why = pipewire_->start();
+    if (!why.isEmpty())
+        QSKIP(qPrintable("no PipeWire daemon can run here: " + why));
+}
+
+void TestPipeWireEngine::cleanup()
+{
+    if (engineRunning_)
+        stop_();
+    engineRunning_ = false;
+    pipewire_.reset();
+}
+
+bool TestPipeWireEngine::engineIsDefault(int milliseconds) const
+{
+    return PrivatePipeWire::waitFor(
+        [&] { return PrivatePipeWire::defaultName(pipewire_->dump(), "default.audio.sink") == kSinkName; },
+        milliseconds);
+}
+
+bool TestPipeWireEngine::nodeNamed(const QJsonArray& graph, const QString& prefix) const
+{
+    for (const QJsonObject& node : PrivatePipeWire::objects(graph, "Node"))
+        if (PrivatePipeWire::props(node).value("node.name").toString().startsWith(prefix))
+            return true;
+    return false;
+}
+
+Recording TestPipeWireEngine::playAndRecord(const std::vector<Tone>& tones, double seconds,
+                                            const std::function<void()>& whilePlaying)
+{
+    const QString file = pipewire_->path("recording.wav");
+    QProcess* recorder = pipewire_->spawn({"pw-record", "--target", pipewire_->outputName(), "-P",
+                                           "{ stream.capture.sink = true }", "--rate", "48000", "--channels",
+                                           "2", "--format", "f32", file},
+                                          30);
+    // Start playing once the recorder listens to the output.
+    PrivatePipeWire::waitFor(
+        [&] {
+            for (const QJsonObject& node : PrivatePipeWire::objects(pipewire_->dump(), "Node"))
+                if (PrivatePipeWire::props(node).value("application.name").toString() == "pw-record" &&
+                    node.value("info").toObject().value("state").toString() == "running")
+                    return true;
+            return false;
+        },
+        5000);
+    std::vector<QProcess*> players;
+    for (const Tone& tone : tones) {
+        const QString toneFile = pipewire_->path(QStringLiteral("tone_%1.wav").arg(tone.frequency));
+        writeTone(toneFile, tone.frequency, 0.25, seconds);
+        players.push_back(
+            pipewire_->spawn({pipewire_->player(tone.player), "-p", "--latency", "256", toneFile},
+                             static_cast<int>(seconds) + 10));
+    }
+    if (whilePlaying)
+        whilePlaying();
+    for (QProcess* player : players)
+        player->waitForFinished(static_cast<int>(seconds * 1000) + 8000);
+    QTest::qWait(200);
+    ::kill(static_cast<pid_t>(recorder->processId()), SIGINT);
+    recorder->waitForFinished(5000);
+    Recording recording;
+    readWav(file, recording);
+    return recording;
+}
+
+void TestPipeWireEngine::levels_data()
+{
+    QTest::addColumn<Levels>("levels");
+    QTest::addColumn<double>("expected"); // dBFS of the 1 kHz tone at the output
+    QTest::addColumn<double>("tolerance");
+    QTest::newRow("flat record gives the input back") << kFlat << kToneLevel << 0.05;
+    QTest::newRow("+6 dB at 1 kHz") << moved(kBand1kHz, 6) << kToneLevel + 6 << 1.0;
+    QTest::newRow("-6 dB gain") << moved(kGain, -6) << kToneLevel - 6 << 1.0;
+}
+
+void TestPipeWireEngine::levels()
+{
+    QFETCH(Levels, levels);
+    QFETCH(double, expected);
+    QFETCH(double, tolerance);
+    Profiles profiles;
+    profiles.add(levels, "", true);
+    start_(profiles.head());
+    engineRunning_ = true;
+    QVERIFY(engineIsDefault());
+
+    const Recording recording = playAndRecord({{"player-a", 1000}}, 1.5);
+    const double level = levelOf(recording, 1000);
+    QVERIFY2(near(level, expected, tolerance), qPrintable(QStringLiteral("%1 dBFS, expected %2; windows: %3")
+                                                              .arg(level)
+                                                              .arg(expected)
+                                                              .arg(windowsText(recording, 1000))));
+}
+
+void TestPipeWireEngine::eachApplicationItsProfile()
+{
+    // player-a has a profile of its own (+6 dB); player-b gets the active one (-6 dB).
+    Profiles profiles;
+    profiles.add(moved(kGain, 6), "player-a", false).add(moved(kGain, -6), "", true);
+    start_(profiles.head());
+    engineRunning_ = true;
+    QVERIFY(engineIsDefault());
+
+    const Recording recording = playAndRecord({{"player-a", 1000}, {"player-b", 3000}}, 1.5);
+    const double a = levelOf(recording, 1000), b = levelOf(recording, 3000);
+    QVERIFY2(near(a, kToneLevel + 6, 1.0), qPrintable("player-a: " + windowsText(recording, 1000)));
+    QVERIFY2(near(b, kToneLevel - 6, 1.0), qPrintable("player-b: " + windowsText(recording, 3000)));
+}
+
+void TestPipeWireEngine::newListDuringPlayback()
+{
+    Profiles flat, boosted;
+    flat.add(kFlat, "", true);
+    boosted.add(moved(kBand1kHz, 6), "", true);
+    start_(flat.head());
+    engineRunning_ = true;
+    QVERIFY(engineIsDefault());
+
+    const Recording recording = playAndRecord({{"player-a", 1000}}, 3.0, [&] {
+        QTest::qWait(1500);
+        update_(boosted.head());
+    });
+    const std::vector<double> windows = soundingWindows(toneLevels(recording, 1000));
+    QVERIFY2(windows.size() >= 20, qPrintable(windowsText(recording, 1000)));
+    const double before = typicalLevel({windows.begin(), windows.begin() + 8});
+    const double after = typicalLevel({windows.end() - 8, windows.end()});
+    QVERIFY2(near(before, kToneLevel, 0.05), qPrintable("before: " + windowsText(recording, 1000)));
+    QVERIFY2(near(after, kToneLevel + 6, 1.0), qPrintable("after: " + windowsText(recording, 1000)));
+}
+
+void TestPipeWireEngine::stopLeavesNothing_data()
+{
+    QTest::addColumn<bool>("chosenBefore"); // the user had picked the output before the engine started
+    QTest::newRow("default never chosen") << false;
+    QTest::newRow("default chosen by the user") << true;
+}
+
+void TestPipeWireEngine::stopLeavesNothing()
+{
+    QFETCH(bool, chosenBefore);
+    const QString output = pipewire_->outputName();
+    if (chosenBefore)
+        pipewire_->run({"pw-metadata", "0", "default.configured.audio.sink",
+                        QStringLiteral("{ \"name\": \"%1\" }").arg(output), "Spa:String:JSON"});
+    Profiles profiles;
+    profiles.add(moved(kBand1kHz, 6), "", true);
+    start_(profiles.head());
+    engineRunning_ = true;
+    QVERIFY(engineIsDefault());
+    writeTone(pipewire_->path("tone.wav"), 1000, 0.25, 6);
+    pipewire_->spawn({pipewire_->player("player-a"), "-p", "--latency", "256", pipewire_->path("tone.wav")},
+                     15);
+    QVERIFY(PrivatePipeWire::waitFor([&] { return nodeNamed(pipewire_->dump(), kSinkName + ".player-a."); },
+                                     5000));
+
+    QElapsedTimer clock;
+    clock.start();
+    stop_();
+    engineRunning_ = false;
+    QVERIFY2(clock.elapsed() < 1000,
+             qPrintable(QStringLiteral("stop_engine took %1 ms").arg(clock.elapsed())));
+
+    const QJsonArray graph = pipewire_->dump();
+    QVERIFY(!nodeNamed(graph, kSinkName));
+    for (const QJsonObject& client : PrivatePipeWire::objects(graph, "Client"))
+        QVERIFY(PrivatePipeWire::props(client).value("application.name").toString() != "KVOR Sound");
+    QCOMPARE(PrivatePipeWire::defaultName(graph, "default.configured.audio.sink"),
+             chosenBefore ? output : QString());
+    // The player goes on, now on the output itself.
+    QVERIFY(PrivatePipeWire::waitFor(
+        [&] {
+            const QJsonArray now = pipewire_->dump();
+            int player = -1, target = -1;
+            for (const QJsonObject& node : PrivatePipeWire::objects(now, "Node")) {
+                const QString name = PrivatePipeWire::props(node).value("node.name").toString();
+                if (name == "player-a")
+                    player = node.value("id").toInt();
+                else if (name == output)
+                    target = node.value("id").toInt();
+            }
+            for (const QJsonObject& link : PrivatePipeWire::objects(now, "Link")) {
+                const QJsonObject info = link.value("info").toObject();
+                if (info.value("output-node-id").toInt() == player &&
+                    info.value("input-node-id").toInt() == target)
+                    return true;
+            }
+            return false;
+        },
+        3000));
+}
+
+void TestPipeWireEngine::daemonLaterAndRestarted()
+{
+    Profiles profiles;
+    profiles.add(moved(kBand1kHz, 6), "", true);
+    QElapsedTimer clock;
+    clock.start();
+    start_(profiles.head()); // no daemon yet
+    engineRunning_ = true;
+    QVERIFY2(clock.elapsed() < 1000,
+             qPrintable(QStringLiteral("start_engine took %1 ms").arg(clock.elapsed())));
+    QTest::qWait(700);
+
+    for (const char* round : {"daemon started after the engine", "daemon restarted"}) {
+        const QString why = pipewire_->start();
+        if (!why.isEmpty())
+            QSKIP(qPrintable("no PipeWire daemon can run here: " + why));
+        QVERIFY2(engineIsDefault(10000), round);
+        const Recording recording = playAndRecord({{"player-a", 1000}}, 1.5);
+        QVERIFY2(near(levelOf(recording, 1000), kToneLevel + 6, 1.0),
+                 qPrintable(QStringLiteral("%1: %2").arg(round, windowsText(recording, 1000))));
+        pipewire_->stop();
+        QTest::qWait(300);
+    }
+
+    clock.restart();
+    stop_(); // the daemon is gone again
+    engineRunning_ = false;
+    QVERIFY2(clock.elapsed() < 1000,
+             qPrintable(QStringLiteral("stop_engine took %1 ms").arg(clock.elapsed())));
+}
+
+QTEST_GUILESS_MAIN(TestPipeWireEngine)
+#include "test_pipewire_engine.moc"
