@@ -128,6 +128,32 @@ private slots:
                 QVERIFY(std::fabs(g) <= GraphicEqDesign::kMaxFilterGainDb);
     }
 
+    void lowSampleRates_data()
+    {
+        QTest::addColumn<double>("fs");
+        QTest::newRow("8 kHz") << 8000.0;
+        QTest::newRow("22.05 kHz") << 22050.0;
+        QTest::newRow("32 kHz") << 32000.0;
+    }
+
+    // Bands the rate cannot carry stay at 0 dB; the others still meet their settings.
+    void lowSampleRates()
+    {
+        QFETCH(double, fs);
+        const GraphicEqDesign eq(fs);
+        for (const BandGains& s : settingsUnderTest()) {
+            const BandGains g = eq.solve(s);
+            for (int i = 0; i < kBands; ++i) {
+                if (kBandCentres[i] >= 0.45 * fs) {
+                    QCOMPARE(g[i], 0.0);
+                    continue;
+                }
+                QVERIFY(std::fabs(g[i]) <= GraphicEqDesign::kMaxFilterGainDb);
+                QVERIFY(std::fabs(eq.responseDb(g, kBandCentres[i]) - s[i]) < 1.0);
+            }
+        }
+    }
+
     void processingFollowsDesign_data()
     {
         QTest::addColumn<double>("fs");

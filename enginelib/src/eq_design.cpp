@@ -19,6 +19,10 @@ constexpr std::array<double, kBands> kBandwidthOct = {1.50, 1.45, 1.10, 1.20, 1.
 // Weight of the midpoints against the centres in the fit.
 constexpr double kMidpointWeight = 0.4;
 
+// Bands and points from this fraction of the sample rate up are beyond reach: at low sample rates
+// such a band stays at 0 dB.
+constexpr double kHighestShaped = 0.45;
+
 // The gain at which the interaction of the filters is first measured.
 constexpr double kPrototypeDb = 12.0;
 constexpr int kRefinements = 4;
@@ -63,19 +67,24 @@ bool solveLinear(Matrix m, BandGains rhs, BandGains& x) noexcept
     return true;
 }
 
-// Weighted least squares over all points through the normal equations.
-bool leastSquares(const PointMatrix& m, const std::array<double, kPoints>& target, BandGains& x) noexcept
+// Weighted least squares over all points through the normal equations. Points with weight 0 are
+// left out; a band without any weighted point keeps the gain 0.
+bool leastSquares(const PointMatrix& m, const std::array<double, kPoints>& target,
+                  const std::array<double, kPoints>& weight, BandGains& x) noexcept
 {
     Matrix n{};
     BandGains rhs{};
     for (int p = 0; p < kPoints; ++p) {
-        const double w = p < kBands ? 1.0 : kMidpointWeight * kMidpointWeight;
+        const double w = weight[p];
         for (int r = 0; r < kBands; ++r) {
             rhs[r] += w * m[p][r] * target[p];
             for (int c = 0; c < kBands; ++c)
                 n[r][c] += w * m[p][r] * m[p][c];
         }
     }
+    for (int r = 0; r < kBands; ++r)
+        if (n[r][r] == 0)
+            n[r][r] = 1;
     return solveLinear(n, rhs, x);
 }
 
@@ -99,16 +108,23 @@ GraphicEqDesign::GraphicEqDesign(double sampleRate, double bandwidthOct) noexcep
     for (int j = 0; j < kBands; ++j) {
         const double bandwidth = bandwidthOct > 0 ? bandwidthOct : kBandwidthOct[j];
         // A centre at or above Nyquist is moved just below it; the band then shapes what it can.
-        const double w0 = 2 * kPi * std::min(kBandCentres[j], 0.49 * fs_) / fs_;
+        const double w0 = 2 * kPi * std::min(kBandCentres[j], kHighestShaped * fs_) / fs_;
         cosW0_[j] = std::cos(w0);
         alpha_[j] = std::sin(w0) * std::sinh(std::log(2.0) / 2 * bandwidth * w0 / std::sin(w0));
     }
     for (int i = 0; i < kPoints; ++i) {
+        // Centres and midpoints the rate cannot carry are not matched (from 44.1 kHz up, every one is
+        // carried).
+        weight_[i] = pointFrequency(i) >= kHighestShaped * fs_ ? 0.0
+                     : i < kBands                              ? 1.0
+                                                               : kMidpointWeight * kMidpointWeight;
         const double w = 2 * kPi * pointFrequency(i) / fs_;
         cos1_[i] = std::cos(w);
         cos2_[i] = std::cos(2 * w);
     }
     for (int j = 0; j < kBands; ++j) {
+        if (kBandCentres[j] >= kHighestShaped * fs_)
+            continue; // its column stays zero, so it keeps the gain 0
         const Biquad s = filter(j, kPrototypeDb);
         for (int i = 0; i < kPoints; ++i)
             protoInteraction_[i][j] = pointDb(s, i) / kPrototypeDb;
@@ -151,7 +167,7 @@ BandGains GraphicEqDesign::solve(const BandGains& settings) const noexcept
     PointMatrix m = protoInteraction_;
     for (int pass = 0;; ++pass) {
         BandGains next{};
-        if (!leastSquares(m, target, next))
+        if (!leastSquares(m, target, weight_, next))
             break;
         gains = next;
         for (auto& g : gains)
@@ -160,7 +176,7 @@ BandGains GraphicEqDesign::solve(const BandGains& settings) const noexcept
             break;
         m = protoInteraction_;
         for (int j = 0; j < kBands; ++j) {
-            if (std::fabs(gains[j]) < 0.01)
+            if (std::fabs(gains[j]) < 0.01 || kBandCentres[j] >= kHighestShaped * fs_)
                 continue;
             const Biquad s = filter(j, gains[j]);
             for (int i = 0; i < kPoints; ++i)

@@ -60,7 +60,7 @@ private:
     double pointDb(const Biquad& s, int point) const noexcept;
 
     double fs_;
-    std::array<double, kBands> cosW0_{}, alpha_{}; // per band: cos of the centre, bandwidth term
-    std::array<double, kPoints> cos1_{}, cos2_{};  // per point: cos w, cos 2w
-    PointMatrix protoInteraction_{};               // [point][band]: dB at the point per dB of the band's gain
+    std::array<double, kBands> cosW0_{}, alpha_{};           // per band: cos of the centre, bandwidth term
+    std::array<double, kPoints> cos1_{}, cos2_{}, weight_{}; // per point: cos w, cos 2w
+    PointMatrix protoInteraction_{}; // [point][band]: dB at the point per dB of the band's gain
 };
