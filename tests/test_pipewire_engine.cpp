@@ -96,16 +96,21 @@ private slots:
     void levels();
     void eachApplicationItsProfile();
     void newListDuringPlayback();
+    void anotherOutputPicked();
     void stopLeavesNothing_data();
     void stopLeavesNothing();
     void daemonLaterAndRestarted();
 
 private:
     bool engineIsDefault(int milliseconds = 5000) const;
-    bool nodeNamed(const QJsonArray& graph, const QString& prefix) const;
-    // Plays the tones at once, each with its own player, while recording the test output.
+    static bool nodeNamed(const QJsonArray& graph, const QString& prefix);
+    // Whether a link goes from the node named from to the node named to.
+    static bool linked(const QJsonArray& graph, const QString& from, const QString& to);
+    void setConfiguredOutput(const QString& name) const;
+    // Plays the tones at once, each with its own player, while recording an output (the test output
+    // unless named).
     Recording playAndRecord(const std::vector<Tone>& tones, double seconds,
-                            const std::function<void()>& whilePlaying = {});
+                            const std::function<void()>& whilePlaying = {}, QString output = {});
 
     QLibrary library_;
     start_engine_fn start_ = nullptr;
@@ -150,7 +155,31 @@ bool TestPipeWireEngine::engineIsDefault(int milliseconds) const
         milliseconds);
 }
 
-bool TestPipeWireEngine::nodeNamed(const QJsonArray& graph, const QString& prefix) const
+bool TestPipeWireEngine::linked(const QJsonArray& graph, const QString& from, const QString& to)
+{
+    int out = -1, in = -1;
+    for (const QJsonObject& node : PrivatePipeWire::objects(graph, "Node")) {
+        const QString name = PrivatePipeWire::props(node).value("node.name").toString();
+        if (name == from)
+            out = node.value("id").toInt();
+        else if (name == to)
+            in = node.value("id").toInt();
+    }
+    for (const QJsonObject& link : PrivatePipeWire::objects(graph, "Link")) {
+        const QJsonObject info = link.value("info").toObject();
+        if (info.value("output-node-id").toInt() == out && info.value("input-node-id").toInt() == in)
+            return true;
+    }
+    return false;
+}
+
+void TestPipeWireEngine::setConfiguredOutput(const QString& name) const
+{
+    pipewire_->run({"pw-metadata", "0", "default.configured.audio.sink",
+                    QStringLiteral("{ \"name\": \"%1\" }").arg(name), "Spa:String:JSON"});
+}
+
+bool TestPipeWireEngine::nodeNamed(const QJsonArray& graph, const QString& prefix)
 {
     for (const QJsonObject& node : PrivatePipeWire::objects(graph, "Node"))
         if (PrivatePipeWire::props(node).value("node.name").toString().startsWith(prefix))
@@ -159,13 +188,15 @@ bool TestPipeWireEngine::nodeNamed(const QJsonArray& graph, const QString& prefi
 }
 
 Recording TestPipeWireEngine::playAndRecord(const std::vector<Tone>& tones, double seconds,
-                                            const std::function<void()>& whilePlaying)
+                                            const std::function<void()>& whilePlaying, QString output)
 {
+    if (output.isEmpty())
+        output = pipewire_->outputName();
     const QString file = pipewire_->path("recording.wav");
-    QProcess* recorder = pipewire_->spawn({"pw-record", "--target", pipewire_->outputName(), "-P",
-                                           "{ stream.capture.sink = true }", "--rate", "48000", "--channels",
-                                           "2", "--format", "f32", file},
-                                          30);
+    QProcess* recorder =
+        pipewire_->spawn({"pw-record", "--target", output, "-P", "{ stream.capture.sink = true }", "--rate",
+                          "48000", "--channels", "2", "--format", "f32", file},
+                         30);
     // Start playing once the recorder listens to the output.
     PrivatePipeWire::waitFor(
         [&] {
@@ -268,21 +299,49 @@ void TestPipeWireEngine::stopLeavesNothing_data()
     QTest::newRow("default chosen by the user") << true;
 }
 
-void TestPipeWireEngine::stopLeavesNothing()
+void TestPipeWireEngine::anotherOutputPicked()
 {
-    QFETCH(bool, chosenBefore);
-    const QString output = pipewire_->outputName();
-    if (chosenBefore)
-        pipewire_->run({"pw-metadata", "0", "default.configured.audio.sink",
-                        QStringLiteral("{ \"name\": \"%1\" }").arg(output), "Spa:String:JSON"});
     Profiles profiles;
     profiles.add(moved(kBand1kHz, 6), "", true);
     start_(profiles.head());
     engineRunning_ = true;
     QVERIFY(engineIsDefault());
+
+    // The user picks the second output: the engine plays there and stays the default.
+    const QString second = pipewire_->secondOutputName();
+    setConfiguredOutput(second);
+    QVERIFY(PrivatePipeWire::waitFor(
+        [&] {
+            const QJsonArray graph = pipewire_->dump();
+            return PrivatePipeWire::defaultName(graph, "default.configured.audio.sink") == kSinkName &&
+                   linked(graph, kSinkName + ".output", second);
+        },
+        5000));
+    const Recording recording = playAndRecord({{"player-a", 1000}}, 1.5, {}, second);
+    QVERIFY2(near(levelOf(recording, 1000), kToneLevel + 6, 1.0), qPrintable(windowsText(recording, 1000)));
+
+    // Stopping gives back the user's latest choice.
+    stop_();
+    engineRunning_ = false;
+    QCOMPARE(PrivatePipeWire::defaultName(pipewire_->dump(), "default.configured.audio.sink"), second);
+}
+
+void TestPipeWireEngine::stopLeavesNothing()
+{
+    QFETCH(bool, chosenBefore);
+    const QString output = pipewire_->outputName();
+    if (chosenBefore)
+        setConfiguredOutput(output);
+    // A stream that plays before the engine starts is taken over, and given back on stop.
     writeTone(pipewire_->path("tone.wav"), 1000, 0.25, 6);
     pipewire_->spawn({pipewire_->player("player-a"), "-p", "--latency", "256", pipewire_->path("tone.wav")},
                      15);
+    QVERIFY(PrivatePipeWire::waitFor([&] { return linked(pipewire_->dump(), "player-a", output); }, 5000));
+    Profiles profiles;
+    profiles.add(moved(kBand1kHz, 6), "", true);
+    start_(profiles.head());
+    engineRunning_ = true;
+    QVERIFY(engineIsDefault());
     QVERIFY(PrivatePipeWire::waitFor([&] { return nodeNamed(pipewire_->dump(), kSinkName + ".player-a."); },
                                      5000));
 
@@ -299,27 +358,7 @@ void TestPipeWireEngine::stopLeavesNothing()
         QVERIFY(PrivatePipeWire::props(client).value("application.name").toString() != "KVOR Sound");
     QCOMPARE(PrivatePipeWire::defaultName(graph, "default.configured.audio.sink"),
              chosenBefore ? output : QString());
-    // The player goes on, now on the output itself.
-    QVERIFY(PrivatePipeWire::waitFor(
-        [&] {
-            const QJsonArray now = pipewire_->dump();
-            int player = -1, target = -1;
-            for (const QJsonObject& node : PrivatePipeWire::objects(now, "Node")) {
-                const QString name = PrivatePipeWire::props(node).value("node.name").toString();
-                if (name == "player-a")
-                    player = node.value("id").toInt();
-                else if (name == output)
-                    target = node.value("id").toInt();
-            }
-            for (const QJsonObject& link : PrivatePipeWire::objects(now, "Link")) {
-                const QJsonObject info = link.value("info").toObject();
-                if (info.value("output-node-id").toInt() == player &&
-                    info.value("input-node-id").toInt() == target)
-                    return true;
-            }
-            return false;
-        },
-        3000));
+    QVERIFY(PrivatePipeWire::waitFor([&] { return linked(pipewire_->dump(), "player-a", output); }, 3000));
 }
 
 void TestPipeWireEngine::daemonLaterAndRestarted()

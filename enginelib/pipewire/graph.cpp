@@ -298,8 +298,10 @@ int Graph::onMetadataProperty(void* data, uint32_t subject, const char* key, con
     auto* self = static_cast<Graph*>(data);
     if (subject != PW_ID_CORE)
         return 0;
-    if (!key || std::strcmp(key, kConfiguredSinkKey) == 0)
+    if (!key || std::strcmp(key, kConfiguredSinkKey) == 0) {
         self->configuredSink_ = jsonName(value);
+        ++self->configuredSinkChanges_;
+    }
     if (!key || std::strcmp(key, kDefaultSinkKey) == 0)
         self->defaultSink_ = jsonName(value).value_or(std::string());
     if (self->metadataSettled_)

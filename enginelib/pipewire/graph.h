@@ -66,6 +66,8 @@ public:
     bool hasDefaults() const { return metadata_ && metadataSettled_; }
     // default.configured.audio.sink: the output the user chose (none when never chosen).
     const std::optional<std::string>& configuredSink() const { return configuredSink_; }
+    // Counts the changes of default.configured.audio.sink reported so far, ours included.
+    uint64_t configuredSinkChanges() const { return configuredSinkChanges_; }
     // default.audio.sink: the output in use.
     const std::string& defaultSink() const { return defaultSink_; }
     // Sets default.configured.audio.sink, or removes it for nullopt.
@@ -109,5 +111,6 @@ private:
     int metadataSeq_ = -1;
     bool metadataSettled_ = false;
     std::optional<std::string> configuredSink_;
+    uint64_t configuredSinkChanges_ = 0;
     std::string defaultSink_;
 };

@@ -58,12 +58,12 @@ Router::~Router()
 
 void Router::shutdown()
 {
-    if (claim_ != Claim::None && graph_->hasDefaults()) {
+    if (claimed_ && graph_->hasDefaults()) {
         const auto& configured = graph_->configuredSink();
         if (!configured || *configured == MainSink::kNodeName)
             graph_->setConfiguredSink(previous_.configured);
     }
-    claim_ = Claim::None;
+    claimed_ = false;
     filters_.clear();
     dropLinks(false);
     sink_.reset();
@@ -127,40 +127,45 @@ void Router::createSink()
 void Router::claimDefault()
 {
     if (!graph_->hasDefaults()) {
-        claim_ = Claim::None; // the session manager went away; claim again when it is back
+        claimed_ = false; // the session manager went away; claim again when it is back
+        ownWrite_.reset();
         return;
     }
     const auto& configured = graph_->configuredSink();
     const bool isOurs = configured && *configured == MainSink::kNodeName;
-    switch (claim_) {
-    case Claim::None:
+    if (!claimed_) {
         if (!previous_.known) {
             previous_.configured = isOurs ? std::nullopt : configured;
             previous_.known = true;
         }
+        claimed_ = true;
         if (!isOurs)
-            graph_->setConfiguredSink(std::string(MainSink::kNodeName));
-        claim_ = isOurs ? Claim::Held : Claim::Pending;
-        break;
-    case Claim::Pending:
-        if (isOurs)
-            claim_ = Claim::Held;
-        break;
-    case Claim::Held:
-        if (isOurs)
-            break;
-        // Someone picked another output: play on it, and stay the default.
-        if (const GraphNode* picked = configured ? graph_->node(graph_->findNode(*configured)) : nullptr;
-            picked && isOutputDevice(*picked)) {
-            previous_.configured = configured;
-            previous_.playback = *configured;
-            if (const uint32_t playback = sink_->playbackNode(); playback != SPA_ID_INVALID)
-                graph_->setTarget(playback, picked->serial);
-        }
-        graph_->setConfiguredSink(std::string(MainSink::kNodeName));
-        claim_ = Claim::Pending;
-        break;
+            takeDefault();
+        return;
     }
+    // Changes are answered in order: the first one after our write is our own.
+    if (ownWrite_ && graph_->configuredSinkChanges() == *ownWrite_)
+        return;
+    ownWrite_.reset();
+    if (isOurs)
+        return;
+    // Someone picked another output (or the session manager restored its saved choice late): that is
+    // the choice to give back on stop; play on it if it is there, and stay the default.
+    if (configured)
+        previous_.configured = configured;
+    if (const GraphNode* picked = configured ? graph_->node(graph_->findNode(*configured)) : nullptr;
+        picked && isOutputDevice(*picked)) {
+        previous_.playback = *configured;
+        if (const uint32_t playback = sink_->playbackNode(); playback != SPA_ID_INVALID)
+            graph_->setTarget(playback, picked->serial);
+    }
+    takeDefault();
+}
+
+void Router::takeDefault()
+{
+    ownWrite_ = graph_->configuredSinkChanges();
+    graph_->setConfiguredSink(std::string(MainSink::kNodeName));
 }
 
 void Router::restartPlaybackIfNeeded()

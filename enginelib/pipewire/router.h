@@ -55,13 +55,13 @@ public:
 
 private:
     struct Link;
-    enum class Claim { None, Pending, Held };
 
     void schedule();
     static void onSchedule(void* data, uint64_t count);
     void reconcile();
     void createSink();
     void claimDefault();
+    void takeDefault();
     void restartPlaybackIfNeeded();
     void dropStaleFilters();
     void ensureFilter(uint32_t stream);
@@ -82,5 +82,6 @@ private:
     std::set<uint32_t> refused_;                                // streams whose filter failed
     std::map<std::pair<uint32_t, uint32_t>, Link*> links_;      // ours, by (output port, input port)
     std::map<std::pair<uint32_t, uint32_t>, int> linkFailures_;
-    Claim claim_ = Claim::None;
+    bool claimed_ = false;             // we made (or found) our sink the default output
+    std::optional<uint64_t> ownWrite_; // changes of the default seen when we last set it
 };

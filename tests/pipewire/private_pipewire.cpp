@@ -71,7 +71,9 @@ QString PrivatePipeWire::writeConfig()
     if (!source.open(QIODevice::ReadOnly))
         return {};
     QByteArray text = source.readAll();
-    text.replace("@CORE@", core_.toUtf8()).replace("@OUTPUT@", output_.toUtf8());
+    text.replace("@CORE@", core_.toUtf8())
+        .replace("@OUTPUT2@", secondOutputName().toUtf8())
+        .replace("@OUTPUT@", output_.toUtf8());
     QFile config(path("daemon.conf"));
     if (!config.open(QIODevice::WriteOnly) || config.write(text) != text.size())
         return {};

@@ -33,6 +33,8 @@ public:
     void stop();
 
     QString outputName() const { return output_; }
+    // Another output, which WirePlumber does not choose by itself.
+    QString secondOutputName() const { return output_ + "_2"; }
     QString path(const QString& name) const { return dir_.filePath(name); }
 
     // Runs a command under timeout and returns its standard output.
