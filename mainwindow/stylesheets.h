@@ -61,4 +61,9 @@ inline constexpr char kProfileList[] =
     "QListView::item {color: black;padding: 8px;background-color: #e7e0e1;}\n"
     "QListView::item:selected {background-color: #00fff0;}\n";
 
+// The open list of the combo boxes in the secondary dialogs (the profile kind, the language).
+inline constexpr char kDialogList[] =
+    "QListView::item {padding: 4px;color: black; background-color: #cef7f3;}\n"
+    "QListView::item:selected {background-color: #00fff0; padding: 6px;}\n";
+
 } // namespace stylesheets

@@ -3,26 +3,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QListView>
-
-namespace
-{
-
-// The open language list looks like the open list of the profile kind.
-constexpr char kLanguageListStyle[] =
-    "QListView::item {padding: 4px;color: black; background-color: #cef7f3;}\n"
-    "QListView::item:selected {background-color: #00fff0; padding: 6px;}\n";
-
-} // namespace
 
 Settings::Settings(QWidget* parent) : ChromeDialog(parent)
 {
     ui.setupUi(this);
     setHeading(ui.label_title);
 
-    auto* list = new QListView(ui.combo_language);
-    list->setStyleSheet(QString::fromLatin1(kLanguageListStyle));
-    ui.combo_language->setView(list);
+    equipList(ui.combo_language);
 
     shape_dialog();
 }

@@ -1,9 +1,12 @@
 #include "profiles/chromedialog.h"
 
+#include "mainwindow/stylesheets.h"
 #include "mainwindow/windowchrome.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 
 ChromeDialog::ChromeDialog(QWidget* parent) : QDialog(parent)
@@ -23,6 +26,13 @@ void ChromeDialog::setHeading(QLabel* label)
 void ChromeDialog::shape_dialog()
 {
     setMask(roundedRegion(size(), 5));
+}
+
+void ChromeDialog::equipList(QComboBox* combo)
+{
+    auto* list = new QListView(combo);
+    list->setStyleSheet(QString::fromLatin1(stylesheets::kDialogList));
+    combo->setView(list);
 }
 
 bool ChromeDialog::eventFilter(QObject* watched, QEvent* event)

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPoint>
 
+class QComboBox;
 class QLabel;
 
 class ChromeDialog : public QDialog
@@ -20,6 +21,8 @@ protected:
     void setHeading(QLabel* heading);
     // Rounds the corners from the size the form gave the dialog; computed once.
     void shape_dialog();
+    // Gives a combo box of the dialog the open list the secondary dialogs share.
+    static void equipList(QComboBox* combo);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 
 Profile::Profile(QWidget* parent) : ChromeDialog(parent)
@@ -48,11 +47,7 @@ void Profile::build()
 
 void Profile::equipTypeList()
 {
-    auto* list = new QListView(ui.combo_type);
-    list->setStyleSheet(QStringLiteral("QListView::item {padding: 4px;\tcolor: black; background-color: "
-                                       "#cef7f3;}\nQListView::item:selected {background-color: #00fff0; "
-                                       "padding: 6px;}"));
-    ui.combo_type->setView(list);
+    equipList(ui.combo_type);
     ui.combo_type->setFocus(Qt::OtherFocusReason);
 }
 
