@@ -232,7 +232,7 @@ template <unsigned CH> void StreamProcessor::Impl::run(float* io, std::size_t fr
     }
 }
 
-// Stereo with both channels of a frame in one SSE2 register: the same arithmetic as run<2>.
+// Stereo with both channels of a frame in one SSE2 register: the arithmetic of run<2>.
 void StreamProcessor::Impl::runStereo(float* io, std::size_t frames) noexcept
 {
 #if defined(KVOR_HAVE_SSE2)
@@ -240,12 +240,15 @@ void StreamProcessor::Impl::runStereo(float* io, std::size_t frames) noexcept
         run<2>(io, frames, 2);
         return;
     }
-    __m128d b0[kStages], b1[kStages], b2[kStages], a1[kStages], a2[kStages];
+    __m128d b0[kStages], b1[kStages], b2[kStages], a2[kStages];
     for (int k = 0; k < kStages; ++k) {
+        if (coefs[k].a1 != coefs[k].b1) { // not peaking sections: the plain loop
+            run<2>(io, frames, 2);
+            return;
+        }
         b0[k] = _mm_set1_pd(coefs[k].b0);
         b1[k] = _mm_set1_pd(coefs[k].b1);
         b2[k] = _mm_set1_pd(coefs[k].b2);
-        a1[k] = _mm_set1_pd(coefs[k].a1);
         a2[k] = _mm_set1_pd(coefs[k].a2);
     }
     const __m128d vol = _mm_set1_pd(volume);
@@ -257,8 +260,9 @@ void StreamProcessor::Impl::runStereo(float* io, std::size_t frames) noexcept
             double* x = st + k * 4;
             const __m128d x1 = _mm_loadu_pd(x), x2 = _mm_loadu_pd(x + 2);
             const __m128d y1 = _mm_loadu_pd(x + 4), y2 = _mm_loadu_pd(x + 6);
-            const __m128d rest = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(b1[k], x1), _mm_mul_pd(b2[k], x2)),
-                                            _mm_add_pd(_mm_mul_pd(a1[k], y1), _mm_mul_pd(a2[k], y2)));
+            // A peaking section has b1 == a1: b1 x1 - a1 y1 = b1 (x1 - y1), one multiplication less.
+            const __m128d rest = _mm_add_pd(_mm_mul_pd(b1[k], _mm_sub_pd(x1, y1)),
+                                            _mm_sub_pd(_mm_mul_pd(b2[k], x2), _mm_mul_pd(a2[k], y2)));
             _mm_storeu_pd(x + 2, x1);
             _mm_storeu_pd(x, v);
             v = _mm_add_pd(_mm_mul_pd(b0[k], v), rest);
