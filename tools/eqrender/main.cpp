@@ -108,8 +108,9 @@ int main(int argc, char** argv)
 
     if (!writeWav(files[1], wav, error))
         return fail(files[1] + ": " + error);
-    std::fprintf(stderr, "eqrender: %zu frames, %u channels, %u Hz; processing %.3f s of processor time (%.1f Mframes/s)\n",
-                 frames, wav.channels, wav.sampleRate, seconds,
-                 seconds > 0 ? double(frames) / seconds / 1e6 : 0.0);
+    std::fprintf(
+        stderr,
+        "eqrender: %zu frames, %u channels, %u Hz; processing %.3f s of processor time (%.1f Mframes/s)\n",
+        frames, wav.channels, wav.sampleRate, seconds, seconds > 0 ? double(frames) / seconds / 1e6 : 0.0);
     return 0;
 }
