@@ -2,6 +2,7 @@
 
 #include "app/eq.h"
 #include "mainwindow/comboboxex.h"
+#include "mainwindow/formwidgets.h"
 #include "mainwindow/stylesheets.h"
 
 #include <QCheckBox>
@@ -17,17 +18,12 @@ namespace
 
 QPushButton* makeButton(QDialog* parent, const char* name, const QRect& geometry)
 {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    return button;
+    return placeWidget<QPushButton>(parent, name, geometry);
 }
 
 void setIcon(QPushButton* button, const char* resource)
 {
-    QIcon icon;
-    icon.addFile(QString::fromLatin1(resource), QSize(), QIcon::Normal, QIcon::Off);
-    button->setIcon(icon);
+    button->setIcon(resourceIcon(resource));
 }
 
 // A text button whose icon stands right of its text.
@@ -41,9 +37,7 @@ QPushButton* makeTextButton(QDialog* parent, const char* name, const QRect& geom
 
 QSlider* makeSlider(QDialog* parent, const char* name, int x)
 {
-    auto* slider = new QSlider(parent);
-    slider->setObjectName(QString::fromLatin1(name));
-    slider->setGeometry(QRect(x, 154, 40, 304));
+    auto* slider = placeWidget<QSlider>(parent, name, QRect(x, 154, 40, 304));
     slider->setMaximum(24);
     slider->setPageStep(3);
     slider->setValue(12);

@@ -61,6 +61,14 @@ inline constexpr char kProfileList[] =
     "QListView::item {color: black;padding: 8px;background-color: #e7e0e1;}\n"
     "QListView::item:selected {background-color: #00fff0;}\n";
 
+// The pieces the secondary dialogs' style sheets share: the heading and the buttons.
+inline constexpr char kDialogHeading[] =
+    "QLabel#label_title {padding: 2px;background-color: rgba(0,0,0,0);color: white;font: bold 11pt;}\n";
+inline constexpr char kDialogButtons[] =
+    "QPushButton {background-color: #00fff0;font:  14px;color: black;border-radius: 5px;border: 0px;}\n"
+    "QPushButton:disabled {background-color: #45cfc7;color: gray;}\n"
+    "QPushButton:pressed {background-color: rgb(0, 65, 68);border-style: inset;}\n";
+
 // The open list of the combo boxes in the secondary dialogs (the profile kind, the language).
 inline constexpr char kDialogList[] =
     "QListView::item {padding: 4px;color: black; background-color: #cef7f3;}\n"

@@ -1,5 +1,6 @@
 #include "prefs/settingsform.h"
 
+#include "mainwindow/formwidgets.h"
 #include "mainwindow/stylesheets.h"
 #include "prefs/settings.h"
 
@@ -14,32 +15,18 @@ namespace Ui
 namespace
 {
 
+// The captions and values; the heading and buttons look as in the other dialogs.
 constexpr char kDialogStyle[] =
-    "QLabel#label_title {padding: 2px;background-color: rgba(0,0,0,0);color: white;font: bold 11pt;}\n"
     "QLabel {padding: 2px;background-color: rgba(0,0,0,0);color: white;font: bold 16px;}\n"
     "QLabel#label_id1, QLabel#label_id2, QLabel#label_id3, QLabel#label_val1 "
     "{padding: 2px;background-color: rgba(0,0,0,0);color: black;font: 15px;}\n"
     "QPlainTextEdit {background-color: rgba(32,43,44,240);font:  12px;color: white;"
-    "border: 1px solid #505050;border-radius: 5px;}\n"
-    "QPushButton {background-color: #00fff0;font:  14px;color: black;border-radius: 5px;border: 0px;}\n"
-    "QPushButton:disabled {background-color: #45cfc7;color: gray;}\n"
-    "QPushButton:pressed {background-color: rgb(0, 65, 68);border-style: inset;}\n";
-
-QPushButton* makeButton(QDialog* parent, const char* name, const QRect& geometry)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    button->setFlat(true);
-    return button;
-}
+    "border: 1px solid #505050;border-radius: 5px;}\n";
 
 // A caption left of its value, right-aligned towards it.
 QLabel* makeCaption(QDialog* parent, const char* name, const QRect& geometry)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
+    auto* label = placeWidget<QLabel>(parent, name, geometry);
     label->setLayoutDirection(Qt::LeftToRight);
     label->setAlignment(Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter);
     return label;
@@ -52,39 +39,29 @@ void SettingsDialog::setupUi(Settings* dialog)
     if (dialog->objectName().isEmpty())
         dialog->setObjectName(QStringLiteral("SettingsDialog"));
     dialog->resize(543, 280);
-    dialog->setStyleSheet(QString::fromLatin1(kDialogStyle));
+    dialog->setStyleSheet(QString::fromLatin1(stylesheets::kDialogHeading) +
+                          QString::fromLatin1(kDialogStyle) +
+                          QString::fromLatin1(stylesheets::kDialogButtons));
 
-    label_title = new QLabel(dialog);
-    label_title->setObjectName(QStringLiteral("label_title"));
-    label_title->setGeometry(QRect(50, 10, 450, 50));
+    label_title = placeWidget<QLabel>(dialog, "label_title", QRect(50, 10, 450, 50));
     label_title->setTextFormat(Qt::PlainText);
     label_title->setAlignment(Qt::AlignCenter);
 
-    button_save = makeButton(dialog, "button_save", QRect(130, 210, 120, 40));
-    button_close = makeButton(dialog, "button_close", QRect(515, 5, 20, 20));
-    button_close->setStyleSheet(QStringLiteral("background-color: transparent;"));
-    QIcon closeIcon;
-    closeIcon.addFile(QStringLiteral(":/bg/img/close_w.png"), QSize(), QIcon::Normal, QIcon::Off);
-    button_close->setIcon(closeIcon);
-    button_cancel = makeButton(dialog, "button_cancel", QRect(260, 210, 120, 40));
+    button_save = flatButton(dialog, "button_save", QRect(130, 210, 120, 40));
+    button_close = closeCross(dialog, QRect(515, 5, 20, 20));
+    button_cancel = flatButton(dialog, "button_cancel", QRect(260, 210, 120, 40));
 
     label_id1 = makeCaption(dialog, "label_id1", QRect(14, 70, 240, 40));
-    label_val1 = new QLabel(dialog);
-    label_val1->setObjectName(QStringLiteral("label_val1"));
-    label_val1->setGeometry(QRect(260, 70, 270, 40));
+    label_val1 = placeWidget<QLabel>(dialog, "label_val1", QRect(260, 70, 270, 40));
     label_id2 = makeCaption(dialog, "label_id2", QRect(10, 110, 240, 40));
 
-    combo_language = new QComboBox(dialog);
+    combo_language = placeWidget<QComboBox>(dialog, "combo_language", QRect(260, 110, 190, 40));
     combo_language->addItem(QString());
     combo_language->addItem(QString());
-    combo_language->setObjectName(QStringLiteral("combo_language"));
-    combo_language->setGeometry(QRect(260, 110, 190, 40));
     combo_language->setStyleSheet(QString::fromLatin1(stylesheets::kCombo));
 
     label_id3 = makeCaption(dialog, "label_id3", QRect(10, 150, 240, 40));
-    check_autostart = new QCheckBox(dialog);
-    check_autostart->setObjectName(QStringLiteral("check_autostart"));
-    check_autostart->setGeometry(QRect(260, 160, 120, 24));
+    check_autostart = placeWidget<QCheckBox>(dialog, "check_autostart", QRect(260, 160, 120, 24));
     check_autostart->setStyleSheet(QString::fromLatin1(stylesheets::kSwitch));
 
     retranslateUi(dialog);

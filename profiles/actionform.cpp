@@ -1,5 +1,7 @@
 #include "profiles/actionform.h"
 
+#include "mainwindow/formwidgets.h"
+#include "mainwindow/stylesheets.h"
 #include "profiles/action.h"
 
 #include <QCoreApplication>
@@ -11,30 +13,16 @@ namespace Ui
 namespace
 {
 
+// The message; the heading and buttons look as in the other dialogs.
 constexpr char kStyleSheet[] =
-    "QLabel#label_title {padding: 2px;background-color: rgba(0,0,0,0);color: white;font: bold 11pt;}\n"
-    "QLabel {padding: 2px;background-color: rgba(0,0,0,0);color: white;font: 16px;}\n"
-    "QPushButton {background-color: #00fff0;font:  14px;color: black;border-radius: 5px;border: 0px;}\n"
-    "QPushButton:disabled {background-color: #45cfc7;color: gray;}\n"
-    "QPushButton:pressed {background-color: rgb(0, 65, 68);border-style: inset;}";
+    "QLabel {padding: 2px;background-color: rgba(0,0,0,0);color: white;font: 16px;}\n";
 
 QLabel* makeLabel(Action* dialog, const char* name, const QRect& geometry)
 {
-    auto* label = new QLabel(dialog);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
+    auto* label = placeWidget<QLabel>(dialog, name, geometry);
     label->setTextFormat(Qt::PlainText); // names in messages may hold markup: show it as typed
     label->setAlignment(Qt::AlignCenter);
     return label;
-}
-
-QPushButton* makeButton(Action* dialog, const char* name, const QRect& geometry)
-{
-    auto* button = new QPushButton(dialog);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    button->setFlat(true);
-    return button;
 }
 
 } // namespace
@@ -44,16 +32,14 @@ void ActionDialog::setupUi(Action* dialog)
     if (dialog->objectName().isEmpty())
         dialog->setObjectName(QStringLiteral("ActionDialog"));
     dialog->resize(426, 220);
-    dialog->setStyleSheet(QString::fromLatin1(kStyleSheet));
+    dialog->setStyleSheet(QString::fromLatin1(stylesheets::kDialogHeading) +
+                          QString::fromLatin1(kStyleSheet) +
+                          QString::fromLatin1(stylesheets::kDialogButtons));
 
     label_title = makeLabel(dialog, "label_title", QRect(50, 10, 340, 50));
-    button_save = makeButton(dialog, "button_save", QRect(90, 150, 120, 40));
-    button_close = makeButton(dialog, "button_close", QRect(400, 5, 20, 20));
-    button_close->setStyleSheet(QStringLiteral("background-color: transparent;"));
-    QIcon close;
-    close.addFile(QStringLiteral(":/bg/img/close_w.png"), QSize(), QIcon::Normal, QIcon::Off);
-    button_close->setIcon(close);
-    button_cancel = makeButton(dialog, "button_cancel", QRect(220, 150, 120, 40));
+    button_save = flatButton(dialog, "button_save", QRect(90, 150, 120, 40));
+    button_close = closeCross(dialog, QRect(400, 5, 20, 20));
+    button_cancel = flatButton(dialog, "button_cancel", QRect(220, 150, 120, 40));
     label_text = makeLabel(dialog, "label_text", QRect(10, 60, 410, 60));
     label_text->setLineWidth(2);
     label_text->setWordWrap(true);

@@ -1,5 +1,7 @@
 #include "profiles/profileform.h"
 
+#include "mainwindow/formwidgets.h"
+#include "mainwindow/stylesheets.h"
 #include "profiles/profile.h"
 
 #include <QComboBox>
@@ -13,42 +15,20 @@ namespace Ui
 namespace
 {
 
+// The profile dialog's labels and line edits; the combo box and buttons look as elsewhere.
 constexpr char kStyleSheet[] =
     "QLabel {padding: 2px;background-color: rgba(0,0,0,0);color: white;font: bold 11pt;}\n"
     "QLineEdit {padding: 2px;background-color: rgba(171,183,182,240);font:  16px;color: black;"
-    "border-radius: 5px;border: 1px solid #CCCCCC;}\n"
-    "QComboBox {padding-left: 20px;background-color: #cef7f3;font:  14px;color: black;border-radius: 5px;"
-    "selection-background-color: white;selection-color: white;}\n"
-    "QComboBox:disabled {color: gray;}\n"
-    "QComboBox::drop-down {border-left-color: rgba(0,0,0,0);}\n"
-    "QComboBox::drop-down:indicator {image: url(:/bg/img/comboind.png);margin-top: 14px;margin-right: 8px;"
-    "height: 12px;width: 12px;}\n"
-    "QComboBox::drop-down:disabled {image: url(:/bg/img/comboind_dis.png);}\n"
-    "QComboBox QAbstractItemView {color: black;background-color: #cef7f3;padding: 2px;"
-    "border: 1px solid #00aea4;selection-background-color: #00fff0;selection-color: black;outline: none;}\n"
-    "QPushButton {background-color: #00fff0;font:  14px;color: black;border-radius: 5px;border: 0px;}\n"
-    "QPushButton:disabled {background-color: #45cfc7;color: gray;}\n"
-    "QPushButton:pressed {background-color: rgb(0, 65, 68);border-style: inset;}";
+    "border-radius: 5px;border: 1px solid #CCCCCC;}\n";
 
 QLineEdit* makeLineEdit(Profile* dialog, const char* name, const QRect& geometry)
 {
-    auto* edit = new QLineEdit(dialog);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(geometry);
+    auto* edit = placeWidget<QLineEdit>(dialog, name, geometry);
     edit->setMaxLength(100);
     edit->setFrame(false);
     edit->setAlignment(Qt::AlignCenter);
     edit->setClearButtonEnabled(false);
     return edit;
-}
-
-QPushButton* makeButton(Profile* dialog, const char* name, const QRect& geometry)
-{
-    auto* button = new QPushButton(dialog);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    button->setFlat(true);
-    return button;
 }
 
 } // namespace
@@ -63,11 +43,10 @@ void ProfileDialog::setupUi(Profile* dialog)
     font.setBold(false);
     font.setWeight(QFont::Normal);
     dialog->setFont(font);
-    dialog->setStyleSheet(QString::fromLatin1(kStyleSheet));
+    dialog->setStyleSheet(QString::fromLatin1(kStyleSheet) + QString::fromLatin1(stylesheets::kCombo) +
+                          QString::fromLatin1(stylesheets::kDialogButtons));
 
-    label_title = new QLabel(dialog);
-    label_title->setObjectName(QStringLiteral("label_title"));
-    label_title->setGeometry(QRect(40, 10, 460, 50));
+    label_title = placeWidget<QLabel>(dialog, "label_title", QRect(40, 10, 460, 50));
     label_title->setTextFormat(Qt::PlainText);
     label_title->setScaledContents(false);
     label_title->setAlignment(Qt::AlignCenter);
@@ -75,27 +54,21 @@ void ProfileDialog::setupUi(Profile* dialog)
     text_profile = makeLineEdit(dialog, "text_profile", QRect(30, 70, 480, 40));
     text_profile->setStyleSheet(QStringLiteral("color: gray;\n"));
 
-    combo_type = new QComboBox(dialog);
+    combo_type = placeWidget<QComboBox>(dialog, "combo_type", QRect(30, 130, 160, 40));
     combo_type->addItem(QString());
     combo_type->addItem(QString());
-    combo_type->setObjectName(QStringLiteral("combo_type"));
-    combo_type->setGeometry(QRect(30, 130, 160, 40));
     combo_type->setLayoutDirection(Qt::LeftToRight);
     combo_type->setAutoFillBackground(false);
     combo_type->setEditable(false);
 
     text_software = makeLineEdit(dialog, "text_software", QRect(200, 130, 270, 40));
 
-    button_exe = makeButton(dialog, "button_exe", QRect(480, 140, 30, 30));
+    button_exe = flatButton(dialog, "button_exe", QRect(480, 140, 30, 30));
     button_exe->setStyleSheet(QStringLiteral("background: transparent;"));
-    button_add = makeButton(dialog, "button_add", QRect(140, 200, 120, 40));
+    button_add = flatButton(dialog, "button_add", QRect(140, 200, 120, 40));
     button_add->setEnabled(false);
-    button_cancel = makeButton(dialog, "button_cancel", QRect(270, 200, 120, 40));
-    button_close = makeButton(dialog, "button_close", QRect(515, 5, 20, 20));
-    button_close->setStyleSheet(QStringLiteral("background-color: transparent;"));
-    QIcon close;
-    close.addFile(QStringLiteral(":/bg/img/close_w.png"), QSize(), QIcon::Normal, QIcon::Off);
-    button_close->setIcon(close);
+    button_cancel = flatButton(dialog, "button_cancel", QRect(270, 200, 120, 40));
+    button_close = closeCross(dialog, QRect(515, 5, 20, 20));
 
     retranslateUi(dialog);
 

@@ -1,0 +1,27 @@
+// Building the fixed-position forms: each widget is created as a child of its form with its object
+// name and geometry, and the secondary dialogs' buttons share their make.
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QIcon;
+class QPushButton;
+class QWidget;
+
+template <typename W> W* placeWidget(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* widget = new W(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+// A picture compiled in under ":/bg/img/", normal mode, off state.
+QIcon resourceIcon(const char* path);
+
+// A flat text button of a secondary dialog.
+QPushButton* flatButton(QWidget* parent, const char* name, const QRect& geometry);
+
+// The small white cross at the top right of a secondary dialog.
+QPushButton* closeCross(QWidget* parent, const QRect& geometry);
