@@ -17,7 +17,7 @@ namespace
 {
 
 constexpr int64_t kRetryMs = 500;    // between attempts to reach the daemon
-constexpr int64_t kStopWaitMs = 500; // at most, for the daemon to take the default output back
+constexpr int64_t kStopWaitMs = 800; // at most, for the daemon to take the default output back (stop < 1 s)
 
 } // namespace
 

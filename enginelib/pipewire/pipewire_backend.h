@@ -3,7 +3,7 @@
 // start() returns at once; a loop thread connects, and retries every half second while there is no
 // daemon or after the daemon went away. While connected, a Router (router.h) puts the output device
 // "KVOR Sound Equalizer" into the graph and equalizes each application stream with its own profile.
-// stop() gives the default output back, waits at most half a second for the daemon to have done so,
+// stop() gives the default output back, waits at most 0.8 s for the daemon to have done so,
 // and disconnects, which removes whatever of ours might still be there.
 #pragma once
 

@@ -64,6 +64,7 @@ void Router::shutdown()
             graph_->setConfiguredSink(previous_.configured);
     }
     claimed_ = false;
+    stopped_ = true;
     filters_.clear();
     dropLinks(false);
     sink_.reset();
@@ -83,7 +84,7 @@ void Router::onSchedule(void* data, uint64_t)
 void Router::reconcile()
 {
     dropLinks(true);
-    if (!graph_->ready())
+    if (stopped_ || !graph_->ready())
         return;
     if (!sink_) {
         createSink();
@@ -92,14 +93,17 @@ void Router::reconcile()
     const uint32_t device = sink_->deviceNode();
     if (device == SPA_ID_INVALID || !graph_->node(device))
         return;
+    ownClient_ = graph_->node(device)->clientId;
     claimDefault();
     restartPlaybackIfNeeded();
     dropStaleFilters();
 
     std::set<uint32_t> streams;
-    for (const auto& [id, link] : graph_->links())
-        if (link.inNode == device && !ours(link.outNode) && !refused_.count(link.outNode))
+    for (const auto& [id, link] : graph_->links()) {
+        const GraphNode* stream = graph_->node(link.inNode == device ? link.outNode : SPA_ID_INVALID);
+        if (stream && !ours(link.outNode) && !refused_.count(stream->serial))
             streams.insert(link.outNode);
+    }
     for (uint32_t stream : streams)
         ensureFilter(stream);
     for (const auto& [stream, filter] : filters_)
@@ -183,16 +187,22 @@ void Router::restartPlaybackIfNeeded()
 void Router::dropStaleFilters()
 {
     for (auto it = filters_.begin(); it != filters_.end();) {
-        const uint32_t stream = it->first;
-        if (it->second->failed())
-            refused_.insert(stream);
-        if (!graph_->node(stream) || it->second->failed() || movedAway(stream))
+        const StreamFilter& filter = *it->second;
+        // Node ids are reused: the serial tells whether the node is still the stream we filter.
+        const GraphNode* stream = graph_->node(it->first);
+        const bool gone = !stream || stream->serial != filter.streamSerial();
+        if (filter.failed())
+            refused_.insert(filter.streamSerial());
+        if (gone || filter.failed() || movedAway(it->first))
             it = filters_.erase(it);
         else
             ++it;
     }
+    std::set<uint32_t> present;
+    for (const auto& [id, node] : graph_->nodes())
+        present.insert(node.serial);
     for (auto it = refused_.begin(); it != refused_.end();)
-        it = graph_->node(*it) ? std::next(it) : refused_.erase(it);
+        it = present.count(*it) ? std::next(it) : refused_.erase(it);
 }
 
 void Router::ensureFilter(uint32_t stream)
@@ -205,9 +215,9 @@ void Router::ensureFilter(uint32_t stream)
         found->second->setExecutable(executable);
         return;
     }
-    filters_.emplace(stream,
-                     std::make_unique<StreamFilter>(core_, state_, stream, executable, sink_->channels(),
-                                                    sink_->rate(), [this] { schedule(); }));
+    filters_.emplace(stream, std::make_unique<StreamFilter>(
+                                 core_, state_, stream, graph_->node(stream)->serial, executable,
+                                 sink_->channels(), sink_->rate(), [this] { schedule(); }));
 }
 
 void Router::wire(uint32_t stream, const StreamFilter& filter, uint32_t device)
@@ -264,6 +274,9 @@ bool Router::ours(uint32_t node) const
 {
     if (node == SPA_ID_INVALID)
         return false;
+    if (const GraphNode* found = graph_->node(node);
+        found && ownClient_ != SPA_ID_INVALID && found->clientId == ownClient_)
+        return true; // also a filter of ours on its way out
     if (sink_ && (node == sink_->deviceNode() || node == sink_->playbackNode()))
         return true;
     for (const auto& [stream, filter] : filters_)

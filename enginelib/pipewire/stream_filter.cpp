@@ -6,6 +6,7 @@
 #include <spa/param/audio/raw.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace
@@ -17,10 +18,12 @@ constexpr std::size_t kMaxChannels = SPA_AUDIO_MAX_CHANNELS;
 
 } // namespace
 
-StreamFilter::StreamFilter(pw_core* core, EngineState& state, uint32_t streamNode, std::string executable,
-                           std::vector<std::string> channels, uint32_t rate, std::function<void()> changed)
-    : state_(state), executable_(std::move(executable)), channels_(std::move(channels)),
-      changed_(std::move(changed)), mainLoop_(pw_context_get_main_loop(pw_core_get_context(core))),
+StreamFilter::StreamFilter(pw_core* core, EngineState& state, uint32_t streamNode, uint32_t streamSerial,
+                           std::string executable, std::vector<std::string> channels, uint32_t rate,
+                           std::function<void()> changed)
+    : state_(state), streamSerial_(streamSerial), executable_(std::move(executable)),
+      channels_(std::move(channels)), changed_(std::move(changed)),
+      mainLoop_(pw_context_get_main_loop(pw_core_get_context(core))),
       dataLoop_(pw_context_get_data_loop(pw_core_get_context(core)))
 {
     static const pw_filter_events events = [] {
@@ -38,10 +41,14 @@ StreamFilter::StreamFilter(pw_core* core, EngineState& state, uint32_t streamNod
     frames_.assign(kBlockFrames * channels_.size(), 0.0f);
     rateEvent_ = pw_loop_add_event(mainLoop_, &StreamFilter::onRateChanged, this);
 
-    const std::string label = executable_.empty() ? "stream" : executable_;
+    std::string label = executable_.empty() ? "stream" : executable_;
+    for (char& c : label)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
+            c = '_';
     const std::string name =
         std::string(MainSink::kNodeName) + "." + label + "." + std::to_string(streamNode);
-    const std::string description = std::string(MainSink::kDescription) + ": " + label;
+    const std::string description =
+        std::string(MainSink::kDescription) + ": " + (executable_.empty() ? "stream" : executable_);
     filter_ = pw_filter_new(core, name.c_str(),
                             pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Filter",
                                               PW_KEY_MEDIA_ROLE, "DSP", PW_KEY_NODE_NAME, name.c_str(),

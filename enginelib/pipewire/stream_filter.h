@@ -23,13 +23,16 @@ class StreamFilter
 public:
     // rate: the graph's sample rate if known (0: the first cycle tells). changed is called when the
     // node appears or fails.
-    StreamFilter(pw_core* core, EngineState& state, uint32_t streamNode, std::string executable,
-                 std::vector<std::string> channels, uint32_t rate, std::function<void()> changed);
+    StreamFilter(pw_core* core, EngineState& state, uint32_t streamNode, uint32_t streamSerial,
+                 std::string executable, std::vector<std::string> channels, uint32_t rate,
+                 std::function<void()> changed);
     ~StreamFilter();
     StreamFilter(const StreamFilter&) = delete;
     StreamFilter& operator=(const StreamFilter&) = delete;
 
     uint32_t node() const;
+    // object.serial of the stream it equalizes (unlike node ids, serials are never reused).
+    uint32_t streamSerial() const { return streamSerial_; }
     bool failed() const { return failed_; }
     const std::string& executable() const { return executable_; }
     // The stream turned out to belong to another executable: its profile is looked up anew.
@@ -43,6 +46,7 @@ private:
     void replaceProcessor(uint32_t rate);
 
     EngineState& state_;
+    uint32_t streamSerial_;
     std::string executable_;
     std::vector<std::string> channels_;
     std::function<void()> changed_;

@@ -99,7 +99,7 @@ QString PrivatePipeWire::start()
     daemon_->setStandardOutputFile(path("pipewire.log"));
     daemon_->start("timeout", {QString::number(kDaemonSeconds), "pipewire", "-c", config});
     const QString socket = path("runtime/") + core_;
-    if (!waitFor([&] { return QFile::exists(socket) || daemon_->state() == QProcess::NotRunning; }, 5000) ||
+    if (!waitFor([&] { return QFile::exists(socket) || daemon_->state() == QProcess::NotRunning; }, 10000) ||
         !QFile::exists(socket))
         return QStringLiteral("the PipeWire daemon did not start (see %1)").arg(path("pipewire.log"));
 
@@ -107,7 +107,7 @@ QString PrivatePipeWire::start()
     manager_->setProcessChannelMode(QProcess::MergedChannels);
     manager_->setStandardOutputFile(path("wireplumber.log"));
     manager_->start("timeout", {QString::number(kDaemonSeconds), "dbus-run-session", "--", "wireplumber"});
-    if (!waitFor([&] { return !defaultName(dump(), "default.audio.sink").isEmpty(); }, 10000))
+    if (!waitFor([&] { return !defaultName(dump(), "default.audio.sink").isEmpty(); }, 20000))
         return QStringLiteral("WirePlumber did not choose a default output (see %1)")
             .arg(path("wireplumber.log"));
     return {};
