@@ -10,6 +10,10 @@
 namespace
 {
 
+// The longest graph cycle the sink asks for: PipeWire's usual one. New settings take effect from the
+// next cycle on, so a longer cycle would make them late enough to notice.
+constexpr const char* kMostLatency = "1024/48000";
+
 uint32_t channelId(const std::string& name)
 {
     for (const spa_type_info* info = spa_type_audio_channel; info->name; ++info) {
@@ -70,12 +74,12 @@ MainSink::MainSink(pw_core* core, std::vector<std::string> channels, const std::
     }();
     stride_ = static_cast<uint32_t>(sizeof(float) * channels_.size());
     const std::string group = std::string(kNodeName) + ".group";
-    device_ = pw_stream_new(core_, kDescription,
-                            pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CLASS, "Audio/Sink",
-                                              PW_KEY_NODE_NAME, kNodeName, PW_KEY_NODE_DESCRIPTION,
-                                              kDescription, PW_KEY_NODE_VIRTUAL, "true", PW_KEY_NODE_GROUP,
-                                              group.c_str(), PW_KEY_NODE_LINK_GROUP, group.c_str(),
-                                              SPA_KEY_AUDIO_POSITION, joined(channels_).c_str(), nullptr));
+    pw_properties* props = pw_properties_new(
+        PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CLASS, "Audio/Sink", PW_KEY_NODE_NAME, kNodeName,
+        PW_KEY_NODE_DESCRIPTION, kDescription, PW_KEY_NODE_VIRTUAL, "true", PW_KEY_NODE_LATENCY, kMostLatency,
+        PW_KEY_NODE_GROUP, group.c_str(), PW_KEY_NODE_LINK_GROUP, group.c_str(), SPA_KEY_AUDIO_POSITION,
+        joined(channels_).c_str(), nullptr);
+    device_ = pw_stream_new(core_, kDescription, props);
     if (!device_)
         return;
     pw_stream_add_listener(device_, &deviceListener_, &deviceEvents, this);

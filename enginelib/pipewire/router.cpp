@@ -59,9 +59,13 @@ Router::~Router()
 void Router::shutdown()
 {
     if (claimed_ && graph_->hasDefaults()) {
+        // A pick of another output that came in after our last write is the choice to give back.
         const auto& configured = graph_->configuredSink();
-        if (!configured || *configured == MainSink::kNodeName)
-            graph_->setConfiguredSink(previous_.configured);
+        const bool answered = !ownWrite_ || graph_->configuredSinkChanges() > *ownWrite_;
+        if (answered && configured && *configured != MainSink::kNodeName)
+            previous_.configured = configured;
+        // Written in any case: our own last write may still be on its way.
+        graph_->setConfiguredSink(previous_.configured);
     }
     claimed_ = false;
     stopped_ = true;
