@@ -3,6 +3,7 @@
 #include "main_sink.h"
 #include "stream_filter.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -180,12 +181,16 @@ void Router::restartPlaybackIfNeeded()
 {
     if (!sink_->playbackFailed())
         return;
+    // Once per output that appeared since the last attempt (serials only grow).
+    uint32_t newest = 0;
     for (const auto& [id, node] : graph_->nodes())
-        if (isOutputDevice(node) && !ours(id)) {
-            const bool present = graph_->findNode(previous_.playback) != SPA_ID_INVALID;
-            sink_->restartPlayback(present ? previous_.playback : std::string());
-            return;
-        }
+        if (isOutputDevice(node) && !ours(id) && node.serial != SPA_ID_INVALID)
+            newest = std::max(newest, node.serial);
+    if (newest <= playbackRetriedFor_)
+        return;
+    playbackRetriedFor_ = newest;
+    const bool present = graph_->findNode(previous_.playback) != SPA_ID_INVALID;
+    sink_->restartPlayback(present ? previous_.playback : std::string());
 }
 
 void Router::dropStaleFilters()
@@ -207,6 +212,11 @@ void Router::dropStaleFilters()
         present.insert(node.serial);
     for (auto it = refused_.begin(); it != refused_.end();)
         it = present.count(*it) ? std::next(it) : refused_.erase(it);
+    for (auto it = linkFailures_.begin(); it != linkFailures_.end();) {
+        const bool portsThere =
+            graph_->ports().count(it->first.first) && graph_->ports().count(it->first.second);
+        it = portsThere ? std::next(it) : linkFailures_.erase(it);
+    }
 }
 
 void Router::ensureFilter(uint32_t stream)

@@ -80,10 +80,11 @@ private:
     std::unique_ptr<MainSink> sink_;
     std::map<uint32_t, std::unique_ptr<StreamFilter>> filters_; // by stream node
     std::set<uint32_t> refused_;                                // serials of the streams whose filter failed
-    uint32_t ownClient_ = SPA_ID_INVALID;                       // the client id of our connection
     std::map<std::pair<uint32_t, uint32_t>, Link*> links_;      // ours, by (output port, input port)
     std::map<std::pair<uint32_t, uint32_t>, int> linkFailures_;
-    bool stopped_ = false; // shut down: waiting to be disconnected, nothing is to be created again
-    bool claimed_ = false; // we made (or found) our sink the default output
-    std::optional<uint64_t> ownWrite_; // changes of the default seen when we last set it
+    uint32_t ownClient_ = SPA_ID_INVALID; // the client id of our connection
+    uint32_t playbackRetriedFor_ = 0;     // newest output's serial at the last playback restart
+    bool stopped_ = false;                // shut down: nothing is to be created any more
+    bool claimed_ = false;                // we made (or found) our sink the default output
+    std::optional<uint64_t> ownWrite_;    // changes of the default seen when we last set it
 };
