@@ -32,6 +32,9 @@ public:
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
+    // A variable for every later start, set after the defaults above (e.g. a real display).
+    void setEnvironment(const QString& name, const QString& value) { overrides.insert(name, value); }
+
     // Starts one more instance; all share the run folder and the user's runtime folder.
     QProcess* start(const QStringList& arguments = {}) { return startThrough({}, arguments); }
 
@@ -45,6 +48,7 @@ public:
         env.insert("XDG_CONFIG_HOME", dir.filePath("xdg-config"));
         env.insert("SPY_ENGINE_LOG", dir.filePath("spy.log"));
         env.insert("QT_LOGGING_RULES", "*.debug=true");
+        env.insert(overrides);
         process->setProcessEnvironment(env);
         QStringList command = wrapper;
         command << dir.filePath("kvorsound") << arguments;
@@ -100,5 +104,6 @@ public:
 
 private:
     QTemporaryDir dir;
+    QProcessEnvironment overrides;
     std::vector<std::unique_ptr<QProcess>> processes;
 };
