@@ -206,10 +206,7 @@ void TestMainWindow::switchStoresStateAndControls()
 
 void TestMainWindow::storedSwitchOffStartsOff()
 {
-    QStringList seed = EqFixture::profilesTable({"1,'Rock','',1,NULL"});
-    seed << "CREATE TABLE options(lang TEXT, en INT)"
-         << "INSERT INTO options VALUES('eng',0)";
-    EqFixture::seed(seed);
+    EqFixture::seed(EqFixture::profilesTable({"1,'Rock','',1,NULL"}) + EqFixture::optionsTable("eng", 0));
     f->create();
     auto* check = f->child<QCheckBox>("check_enable");
     QVERIFY(!check->isChecked());
@@ -244,25 +241,20 @@ void TestMainWindow::dragByTitleOnly()
     Eq* eq = f->create();
     eq->move(100, 100);
     const QPoint start = eq->pos();
-    auto send = [](QWidget* target, QEvent::Type type, const QPoint& global, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, target->mapFromGlobal(global), global,
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    };
     QWidget* title = f->child<QWidget>("label_title");
     const QPoint grab = title->mapToGlobal(QPoint(50, 20));
-    send(title, QEvent::MouseButtonPress, grab, Qt::LeftButton);
-    send(title, QEvent::MouseMove, grab + QPoint(40, 25), Qt::LeftButton);
+    sendMouse(title, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    sendMouse(title, QEvent::MouseMove, grab + QPoint(40, 25), Qt::LeftButton);
     QCOMPARE(eq->pos(), start + QPoint(40, 25));
-    send(title, QEvent::MouseButtonRelease, grab + QPoint(40, 25), Qt::NoButton);
+    sendMouse(title, QEvent::MouseButtonRelease, grab + QPoint(40, 25), Qt::NoButton);
 
     // Moving without the button held, or dragging anything else, leaves the window where it is.
-    send(title, QEvent::MouseMove, grab + QPoint(90, 90), Qt::NoButton);
+    sendMouse(title, QEvent::MouseMove, grab + QPoint(90, 90), Qt::NoButton);
     QCOMPARE(eq->pos(), start + QPoint(40, 25));
     QWidget* caption = f->child<QWidget>("label_subtext_4");
     const QPoint other = caption->mapToGlobal(QPoint(5, 5));
-    send(caption, QEvent::MouseButtonPress, other, Qt::LeftButton);
-    send(caption, QEvent::MouseMove, other + QPoint(30, 30), Qt::LeftButton);
+    sendMouse(caption, QEvent::MouseButtonPress, other, Qt::LeftButton);
+    sendMouse(caption, QEvent::MouseMove, other + QPoint(30, 30), Qt::LeftButton);
     QCOMPARE(eq->pos(), start + QPoint(40, 25));
 }
 
@@ -333,16 +325,11 @@ void TestMainWindow::pendingMoveIsStoredOnQuit()
     QCOMPARE(calls.size(), 2);
     QVERIFY(calls[0].startsWith("update_eq 1 [1||4,"));
     QCOMPARE(calls[1], QStringLiteral("stop_engine"));
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
-    db.setDatabaseName(EqFixture::dbPath());
-    QVERIFY(db.open());
-    QSqlQuery query("SELECT eq FROM profiles", db);
-    QVERIFY(query.next());
-    QCOMPARE(query.value(0).toString(), QStringLiteral("20,12,12,12,12,12,12,12,12,12,12"));
-    query.finish();
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase("check");
+    EqFixture::withDatabaseFile([](QSqlDatabase& db) {
+        QSqlQuery query("SELECT eq FROM profiles", db);
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("20,12,12,12,12,12,12,12,12,12,12"));
+    });
 }
 
 QTEST_MAIN(TestMainWindow)

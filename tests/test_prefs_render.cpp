@@ -1,10 +1,10 @@
 // Every window in Russian, drawn to renders/<window>.png beside the test for a look by eye, and
 // checked for texts that do not fit their widgets: the widgets have fixed sizes, so a translation
 // has to fit them.
+#include "eqfixture.h"
 #include "prefs/settings.h"
 #include "profiles/action.h"
 #include "profiles/profile.h"
-#include "test_prefs_fixture.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -12,27 +12,8 @@
 #include <QLabel>
 #include <QtTest>
 
-using namespace prefs_fixture;
-
 namespace
 {
-
-// Two profiles, the second one bound to an application and applied.
-void addProfiles()
-{
-    {
-        QSqlDatabase seed = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
-        seed.setDatabaseName(appDir() + QStringLiteral("/config/db.sqlite"));
-        QVERIFY(seed.open());
-        QSqlQuery query(seed);
-        QVERIFY(query.exec(QStringLiteral("CREATE TABLE profiles(id INTEGER PRIMARY KEY NOT NULL, name TEXT, "
-                                          "exe TEXT, type INT, eq TEXT)")));
-        QVERIFY(query.exec(QStringLiteral("INSERT INTO profiles(name,exe,type,eq) VALUES"
-                                          "('Рок','',0,'14,16,15,13,12,11,12,13,15,16,17'),"
-                                          "('Кино','vlc.exe',1,'12,14,13,12,12,12,12,12,13,14,12')")));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("seed"));
-}
 
 // The widgets whose text does not fit, as "name: text (needs x wide, has y)".
 QStringList misfits(QWidget* window)
@@ -73,18 +54,21 @@ class TestPrefsRender : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<Eq> eq;
+    std::unique_ptr<EqFixture> f;
+    Eq* eq = nullptr;
 
 private slots:
     void initTestCase()
     {
-        prepare({QStringLiteral("eq_rus.qm")});
-        addProfiles();
-        eq = start();
-        QVERIFY(QTest::qWaitForWindowExposed(eq.get()));
-        QDir(appDir()).mkpath(QStringLiteral("renders"));
+        f = std::make_unique<EqFixture>(QStringList{QStringLiteral("eq_rus.qm")});
+        // Two profiles, the second one bound to an application and applied.
+        EqFixture::seedProfiles({QStringLiteral("Рок||0|14,16,15,13,12,11,12,13,15,16,17"),
+                                 QStringLiteral("Кино|vlc.exe|1|12,14,13,12,12,12,12,12,13,14,12")});
+        eq = f->create();
+        QVERIFY(QTest::qWaitForWindowExposed(eq));
+        QDir(EqFixture::appDir()).mkpath(QStringLiteral("renders"));
     }
-    void cleanupTestCase() { stop(eq); }
+    void cleanupTestCase() { f.reset(); }
 
     void fits_data()
     {
@@ -102,19 +86,19 @@ private slots:
         std::unique_ptr<QWidget> own;
         QWidget* shown = nullptr;
         if (window.startsWith("main")) {
-            shown = eq.get();
+            shown = eq;
             eq->findChild<QCheckBox*>(QStringLiteral("check_enable"))->setChecked(window == "main");
         } else if (window == "settings") {
             shown = eq->findChild<Settings*>();
         } else if (window == "profile_new") {
-            own = std::make_unique<Profile>(eq.get());
+            own = std::make_unique<Profile>(eq);
         } else if (window == "profile_edit") {
-            own = std::make_unique<Profile>(QStringLiteral("Кино"), QStringLiteral("vlc.exe"), eq.get());
+            own = std::make_unique<Profile>(QStringLiteral("Кино"), QStringLiteral("vlc.exe"), eq);
         } else if (window == "question") {
-            own = std::make_unique<Action>(eq.get(), tr("Eq", "Confirm action!"),
+            own = std::make_unique<Action>(eq, tr("Eq", "Confirm action!"),
                                            tr("Eq", "Delete profile ") + QStringLiteral("'Кино' ?"), 1);
         } else {
-            own = std::make_unique<Action>(eq.get(), tr("Eq", "Ignore edit operation"),
+            own = std::make_unique<Action>(eq, tr("Eq", "Ignore edit operation"),
                                            tr("Eq", "Profile name exists!"), 0);
         }
         if (own)
@@ -123,10 +107,11 @@ private slots:
         shown->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown));
 
-        QVERIFY(shown->grab().save(appDir() + QStringLiteral("/renders/") + window + QStringLiteral(".png")));
+        QVERIFY(shown->grab().save(EqFixture::appDir() + QStringLiteral("/renders/") + window +
+                                   QStringLiteral(".png")));
         const QStringList wrong = misfits(shown);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
-        if (shown != eq.get())
+        if (shown != eq)
             shown->hide();
     }
 };

@@ -1,26 +1,20 @@
 // The settings dialog as the user drives it from the main window: the interface language at start-up
 // and after saving, cancelling, and the start-with-desktop choice handed to the engine.
+#include "eqfixture.h"
+#include "modal.h"
 #include "prefs/settings.h"
-#include "spyengine.h"
-#include "test_prefs_fixture.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsBlurEffect>
 #include <QLabel>
 #include <QtTest>
-
-using namespace prefs_fixture;
 
 namespace
 {
 
 const QStringList kBothFiles = {QStringLiteral("eq_rus.qm"), QStringLiteral("eq_eng.qm")};
-
-template <typename W> W* child(QObject* parent, const char* name)
-{
-    return parent->findChild<W*>(QString::fromLatin1(name));
-}
 
 Settings* settingsOf(Eq* eq)
 {
@@ -80,10 +74,16 @@ QString storedOptions()
     return rows.join(';');
 }
 
+double blurRadius(Eq* eq)
+{
+    auto* blur = qobject_cast<QGraphicsBlurEffect*>(eq->graphicsEffect());
+    return blur ? blur->blurRadius() : -1;
+}
+
 // Opens the settings from the main window, sets the language and the autostart box, and saves.
 void saveSettings(Eq* eq, int languageIndex, bool autostart, double* blurWhileOpen = nullptr)
 {
-    onModal([=](QWidget* dialog) {
+    modal::onNext([=](QWidget* dialog) {
         if (blurWhileOpen)
             *blurWhileOpen = blurRadius(eq);
         child<QComboBox>(dialog, "combo_language")->setCurrentIndex(languageIndex);
@@ -108,13 +108,11 @@ class TestPrefsSettings : public QObject
 {
     Q_OBJECT
 
-    SpyEngine spy;
-    std::unique_ptr<Eq> eq;
+    std::unique_ptr<EqFixture> f;
 
 private slots:
-    void initTestCase() { QVERIFY(spy.loaded()); }
-    void init() { spy.reset(); }
-    void cleanup() { stop(eq); }
+    void initTestCase() { QVERIFY(SpyEngine().loaded()); }
+    void cleanup() { f.reset(); }
 
     void startLanguage_data()
     {
@@ -134,13 +132,15 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, inRussian);
         QFETCH(int, comboIndex);
-        prepare(files, stored);
-        eq = start();
+        f = std::make_unique<EqFixture>(files);
+        if (!stored.isEmpty())
+            EqFixture::seed(EqFixture::optionsTable(stored, 1));
+        Eq* eq = f->create();
 
-        QCOMPARE(shownTexts(eq.get()), inRussian ? russian(true, false) : english(true, false));
-        QCOMPARE(trayTexts(eq.get()),
+        QCOMPARE(shownTexts(eq), inRussian ? russian(true, false) : english(true, false));
+        QCOMPARE(trayTexts(eq),
                  inRussian ? QStringList({"&Развернуть", "&Выход"}) : QStringList({"&Restore", "&Quit"}));
-        QCOMPARE(child<QComboBox>(settingsOf(eq.get()), "combo_language")->currentIndex(), comboIndex);
+        QCOMPARE(child<QComboBox>(settingsOf(eq), "combo_language")->currentIndex(), comboIndex);
         QCOMPARE(storedOptions(), stored.isEmpty() ? QStringLiteral("no table") : stored + "|1");
     }
 
@@ -155,26 +155,26 @@ private slots:
     void saveLanguage()
     {
         QFETCH(QStringList, files);
-        prepare(files);
-        eq = start();
-        QCOMPARE(shownTexts(eq.get()), russian(true, false));
+        f = std::make_unique<EqFixture>(files);
+        Eq* eq = f->create();
+        QCOMPARE(shownTexts(eq), russian(true, false));
 
         double blurWhileOpen = -1;
-        saveSettings(eq.get(), 1, true, &blurWhileOpen);
+        saveSettings(eq, 1, true, &blurWhileOpen);
         QCOMPARE(blurWhileOpen, 5.0);
-        QCOMPARE(blurRadius(eq.get()), 0.0);
-        QCOMPARE(shownTexts(eq.get()), english(true, true));
-        QCOMPARE(trayTexts(eq.get()), QStringList({"&Развернуть", "&Выход"}));
+        QCOMPARE(blurRadius(eq), 0.0);
+        QCOMPARE(shownTexts(eq), english(true, true));
+        QCOMPARE(trayTexts(eq), QStringList({"&Развернуть", "&Выход"}));
         QCOMPARE(storedOptions(), QStringLiteral("eng|1"));
 
-        stop(eq);
-        eq = start();
-        QCOMPARE(shownTexts(eq.get()), english(true, false));
-        QCOMPARE(trayTexts(eq.get()), QStringList({"&Restore", "&Quit"}));
+        f->destroy();
+        eq = f->create();
+        QCOMPARE(shownTexts(eq), english(true, false));
+        QCOMPARE(trayTexts(eq), QStringList({"&Restore", "&Quit"}));
 
-        child<QCheckBox>(eq.get(), "check_enable")->setChecked(false);
-        saveSettings(eq.get(), 0, true);
-        QCOMPARE(shownTexts(eq.get()), russian(false, true));
+        child<QCheckBox>(eq, "check_enable")->setChecked(false);
+        saveSettings(eq, 0, true);
+        QCOMPARE(shownTexts(eq), russian(false, true));
         QCOMPARE(storedOptions(), QStringLiteral("rus|0"));
     }
 
@@ -190,35 +190,35 @@ private slots:
     void cancel()
     {
         QFETCH(QString, how);
-        prepare(kBothFiles);
-        eq = start();
+        f = std::make_unique<EqFixture>(kBothFiles);
+        Eq* eq = f->create();
 
         QString textBeforeSaving;
-        onModal([&](QWidget* dialog) {
+        modal::onNext([&](QWidget* dialog) {
             child<QComboBox>(dialog, "combo_language")->setCurrentIndex(1);
             child<QCheckBox>(dialog, "check_autostart")->setChecked(true);
             textBeforeSaving = child<QCheckBox>(dialog, "check_autostart")->text();
             if (how == "escape")
                 QTest::keyClick(dialog, Qt::Key_Escape);
             else
-                press(dialog, qPrintable(how));
+                press(dialog, how);
         });
-        press(eq.get(), "button_settings");
+        press(eq, "button_settings");
 
         QCOMPARE(textBeforeSaving, QStringLiteral("Включён"));
-        QCOMPARE(blurRadius(eq.get()), 0.0);
-        QCOMPARE(shownTexts(eq.get()), russian(true, true));
+        QCOMPARE(blurRadius(eq), 0.0);
+        QCOMPARE(shownTexts(eq), russian(true, true));
         QCOMPARE(storedOptions(), QStringLiteral("no table"));
-        QCOMPARE(spy.callCount("set_run"), 0);
+        QCOMPARE(f->spy.callCount("set_run"), 0);
 
         int comboIndex = -1;
         bool autostart = false;
-        onModal([&](QWidget* dialog) {
+        modal::onNext([&](QWidget* dialog) {
             comboIndex = child<QComboBox>(dialog, "combo_language")->currentIndex();
             autostart = child<QCheckBox>(dialog, "check_autostart")->isChecked();
             press(dialog, "button_cancel");
         });
-        press(eq.get(), "button_settings");
+        press(eq, "button_settings");
         QCOMPARE(comboIndex, 1);
         QVERIFY(autostart);
     }
@@ -237,15 +237,15 @@ private slots:
     {
         QFETCH(int, getRun);
         QFETCH(bool, checked);
-        prepare({});
-        spy.setGetRun(getRun);
-        eq = start();
-        QCOMPARE(child<QCheckBox>(settingsOf(eq.get()), "check_autostart")->isChecked(), getRun != 0);
+        f = std::make_unique<EqFixture>();
+        f->spy.setGetRun(getRun);
+        Eq* eq = f->create();
+        QCOMPARE(child<QCheckBox>(settingsOf(eq), "check_autostart")->isChecked(), getRun != 0);
 
-        saveSettings(eq.get(), 0, checked);
-        saveSettings(eq.get(), 0, checked);
+        saveSettings(eq, 0, checked);
+        saveSettings(eq, 0, checked);
         const QString expected = checked ? autostartCommandLine() : QStringLiteral("<null>");
-        QCOMPARE(spy.setRunArgs(), QStringList({expected, expected}));
+        QCOMPARE(f->spy.setRunArgs(), QStringList({expected, expected}));
         QCOMPARE(storedOptions(), QStringLiteral("rus|1"));
     }
 };

@@ -1,7 +1,7 @@
 // The profile dialog and the confirmation dialog on their own, run as the user meets them.
+#include "modal.h"
 #include "profiles/action.h"
 #include "profiles/profile.h"
-#include "test_profile_modal.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -10,11 +10,6 @@
 
 namespace
 {
-
-template <typename T> T* child(QWidget* dialog, const char* name)
-{
-    return dialog->findChild<T*>(QString::fromLatin1(name));
-}
 
 // edit is false for creation; otherwise the dialog edits name and exe.
 std::unique_ptr<Profile> makeProfile(bool edit, const QString& name = {}, const QString& exe = {})
@@ -346,19 +341,12 @@ void TestProfileDialogs::dragByHeadingOnly()
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     const QPoint start = dialog->pos();
 
-    QWidget* target = dialog->findChild<QWidget*>(widget);
-    const QPoint local(5, 5);
-    const QPoint global = target->mapToGlobal(local);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
+    QWidget* target = child<QWidget>(dialog.get(), widget);
+    const QPoint grab = target->mapToGlobal(QPoint(5, 5));
     const QPoint step(40, 30);
-    QMouseEvent move(QEvent::MouseMove, local + step, global + step, Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, local + step, global + step, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(target, &release);
+    sendMouse(target, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    sendMouse(target, QEvent::MouseMove, grab + step, Qt::LeftButton);
+    sendMouse(target, QEvent::MouseButtonRelease, grab + step, Qt::NoButton);
 
     QTRY_COMPARE(dialog->pos(), moves ? start + step : start);
 }

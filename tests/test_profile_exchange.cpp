@@ -1,13 +1,9 @@
 // Exporting the selected profile to a ".eqp" file and importing such files into the main window.
-#include "test_profile_eq.h"
-
-#include "test_profile_modal.h"
+#include "eqfixture.h"
+#include "eqpfiles.h"
+#include "profiles/filedialogs.h"
 
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QTextCodec>
-
-using profile_eq::Window;
 
 namespace
 {
@@ -36,9 +32,9 @@ QStringList markDates(const QStringList& rows, QDateTime from, const QDateTime& 
 
 int rowsWithNull()
 {
-    QSqlQuery query(
+    const QVariant count = EqFixture::scalar(
         QStringLiteral("SELECT COUNT(*) FROM profiles WHERE name IS NULL OR exe IS NULL OR eq IS NULL"));
-    return query.next() ? query.value(0).toInt() : -1;
+    return count.isValid() ? count.toInt() : -1;
 }
 
 } // namespace
@@ -56,32 +52,24 @@ private slots:
     void cancelled();
 
 private:
-    QString file(const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(QStringLiteral("f%1.eqp").arg(++files));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
-    }
-
     // Imports the files with the import button, as the chooser returns them.
-    static void importFiles(Window& window, const QStringList& paths)
+    static void importFiles(EqFixture& window, const QStringList& paths)
     {
         FileDialogs::setNextAnswers({paths});
-        modal::press(window.eq.get(), QStringLiteral("button_import"));
+        press(window.eq.get(), QStringLiteral("button_import"));
     }
 
-    QTemporaryDir dir;
-    int files = 0;
+    EqpFiles eqp;
 };
 
 void TestProfileExchange::roundTrip()
 {
-    Window window({"Rock|game.exe|1|" + kLoud, "Jazz||0|" + kFlat});
-    const QString path = dir.filePath(QStringLiteral("rock.eqp"));
+    EqFixture window;
+    EqFixture::seedProfiles({"Rock|game.exe|1|" + kLoud, "Jazz||0|" + kFlat});
+    window.create();
+    const QString path = eqp.path(QStringLiteral("rock.eqp"));
     FileDialogs::setNextAnswers({{path}});
-    modal::press(window.eq.get(), QStringLiteral("button_export"));
+    press(window.eq.get(), QStringLiteral("button_export"));
 
     QList<FileDialogs::Question> asked = FileDialogs::questions();
     QCOMPARE(asked.size(), 1);
@@ -100,7 +88,7 @@ void TestProfileExchange::roundTrip()
     QCOMPARE(asked[0].caption, QStringLiteral("Select files for import"));
     QCOMPARE(asked[0].filter, QStringLiteral("eqp (*.eqp)"));
 
-    QCOMPARE(markDates(Window::rows(), from, to),
+    QCOMPARE(markDates(EqFixture::profileRows(), from, to),
              QStringList({"Rock|game.exe|1|" + kLoud, "Jazz||0|" + kFlat, "Rock<date>|game.exe|0|" + kLoud}));
     QCOMPARE(markDates(window.names(), from, to), QStringList({"Jazz", "Rock", "Rock<date>"}));
     QCOMPARE(window.combo()->currentText(), QStringLiteral("Rock"));
@@ -137,16 +125,18 @@ void TestProfileExchange::import()
     QFETCH(QByteArrayList, contents);
     QFETCH(QStringList, added);
     const QStringList seeded{"Rock|game.exe|1|" + kLoud, "Jazz||0|" + kFlat};
-    Window window(seeded);
+    EqFixture window;
+    EqFixture::seedProfiles(seeded);
+    window.create();
     QStringList paths;
     for (const QByteArray& bytes : contents)
-        paths << file(bytes);
+        paths << eqp.file(bytes);
 
     const QDateTime from = QDateTime::currentDateTime();
     importFiles(window, paths);
     const QDateTime to = QDateTime::currentDateTime();
 
-    QCOMPARE(markDates(Window::rows(), from, to), seeded + added);
+    QCOMPARE(markDates(EqFixture::profileRows(), from, to), seeded + added);
     QCOMPARE(rowsWithNull(), 0);
     QCOMPARE(window.names().size(), 2 + added.size());
     QCOMPARE(window.combo()->currentText(), QStringLiteral("Rock"));
@@ -155,61 +145,60 @@ void TestProfileExchange::import()
 
 void TestProfileExchange::importWithoutTable()
 {
-    Window window({}, false);
-    importFiles(window, {file("Rock\n\n" + kEq + "\n")});
+    EqFixture window;
+    window.create();
+    importFiles(window, {eqp.file("Rock\n\n" + kEq + "\n")});
 
-    QCOMPARE(profile_eq::logged().filter(QStringLiteral("insert")),
+    QCOMPARE(EqFixture::debugLines().filter(QStringLiteral("insert")),
              QStringList{"failed to insert new profile"});
     // Inserted with type 0; being the only profile, the refill then applies it.
-    QCOMPARE(Window::rows(), QStringList{"Rock||1|" + kLoud});
+    QCOMPARE(EqFixture::profileRows(), QStringList{"Rock||1|" + kLoud});
     QCOMPARE(window.names(), QStringList{"Rock"});
 }
 
 void TestProfileExchange::hostileFilesAmongGood()
 {
-    Window window({"Jazz|player|1|" + kLoud});
-    const QString huge = dir.filePath(QStringLiteral("huge.eqp"));
-    {
-        QFile f(huge);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(QByteArray(1 << 20, 'a')), qint64(1 << 20));
-        QVERIFY(f.resize(300ll << 20)); // the rest of the 300 MB line is a hole of zeros
-    }
+    EqFixture window;
+    EqFixture::seedProfiles({"Jazz|player|1|" + kLoud});
+    window.create();
+    const QString huge = eqp.path(QStringLiteral("huge.eqp"));
+    EqpFiles::writeHugeLine(huge);
     const QStringList paths{
-        file("A\n\n" + kEq + "\n"),
-        file(QByteArray()),
-        file(QByteArray("\x7f"
-                        "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0",
-                        20)),
-        file("Bad \xc3\x28 UTF-8\n\n" + kEq + "\n"),
-        file(QByteArray("Jazz\n\0\0\0\n", 9) + kEq + "\n"),
-        file(QTextCodec::codecForName("UTF-16LE")
-                 ->fromUnicode(QStringLiteral("U16\r\n\r\n12\r\n"))), // with its mark
-        file("Mac\r\r" + kEq + "\r"),
+        eqp.file("A\n\n" + kEq + "\n"),
+        eqp.file(QByteArray()),
+        eqp.file(QByteArray("\x7f"
+                            "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0",
+                            20)),
+        eqp.file("Bad \xc3\x28 UTF-8\n\n" + kEq + "\n"),
+        eqp.file(QByteArray("Jazz\n\0\0\0\n", 9) + kEq + "\n"),
+        eqp.file(utf16(QStringLiteral("U16\r\n\r\n12\r\n"), "UTF-16LE")), // with its mark
+        eqp.file("Mac\r\r" + kEq + "\r"),
         huge,
-        dir.filePath(QStringLiteral("missing.eqp")),
-        dir.path(),
-        file("Z\n\n" + kEq + "\n"),
+        eqp.path(QStringLiteral("missing.eqp")),
+        eqp.folder(),
+        eqp.file("Z\n\n" + kEq + "\n"),
     };
     importFiles(window, paths);
 
-    QCOMPARE(Window::rows(), QStringList({"Jazz|player|1|" + kLoud, "A||0|" + kLoud, "U16||0|12",
-                                          "Mac||0|" + kLoud, "Z||0|" + kLoud}));
-    QCOMPARE(profile_eq::logged().filter(QStringLiteral("failed")), QStringList());
+    QCOMPARE(EqFixture::profileRows(), QStringList({"Jazz|player|1|" + kLoud, "A||0|" + kLoud, "U16||0|12",
+                                                    "Mac||0|" + kLoud, "Z||0|" + kLoud}));
+    QCOMPARE(EqFixture::debugLines().filter(QStringLiteral("failed")), QStringList());
     QCOMPARE(window.combo()->currentText(), QStringLiteral("Jazz"));
 }
 
 void TestProfileExchange::cancelled()
 {
-    Window window({"Jazz||1|" + kLoud});
-    QDir::setCurrent(dir.path()); // where a bare file name would go
-    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+    EqFixture window;
+    EqFixture::seedProfiles({"Jazz||1|" + kLoud});
+    window.create();
+    QDir::setCurrent(eqp.folder()); // where a bare file name would go
+    const QStringList before = QDir(eqp.folder()).entryList(QDir::Files);
     FileDialogs::setNextAnswers({{}, {}});
-    modal::press(window.eq.get(), QStringLiteral("button_export"));
-    modal::press(window.eq.get(), QStringLiteral("button_import"));
+    press(window.eq.get(), QStringLiteral("button_export"));
+    press(window.eq.get(), QStringLiteral("button_import"));
     QCOMPARE(FileDialogs::questions().size(), 2);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
-    QCOMPARE(Window::rows(), QStringList{"Jazz||1|" + kLoud});
+    QCOMPARE(QDir(eqp.folder()).entryList(QDir::Files), before);
+    QCOMPARE(EqFixture::profileRows(), QStringList{"Jazz||1|" + kLoud});
 }
 
 QTEST_MAIN(TestProfileExchange)

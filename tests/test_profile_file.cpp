@@ -1,9 +1,9 @@
 // The ".eqp" file format and the naming of imported profiles, without a window.
+#include "eqpfiles.h"
 #include "profiles/profilefile.h"
 #include "profiles/profilenames.h"
 
 #include <QTemporaryDir>
-#include <QTextCodec>
 #include <QtTest>
 
 #ifdef Q_OS_LINUX
@@ -14,12 +14,6 @@ namespace
 {
 
 const QByteArray kEq("20,14,16,18,12,12,12,10,8,6,4");
-
-QByteArray utf16(const QString& text, const char* codec)
-{
-    // The codec writes the byte-order mark itself.
-    return QTextCodec::codecForName(codec)->fromUnicode(text);
-}
 
 } // namespace
 
@@ -40,17 +34,7 @@ private slots:
     void uniqueName();
 
 private:
-    QString file(const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(QStringLiteral("p%1.eqp").arg(++files));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
-    }
-
-    QTemporaryDir dir;
-    int files = 0;
+    EqpFiles eqp;
 };
 
 void TestProfileFile::read_data()
@@ -134,7 +118,7 @@ void TestProfileFile::read()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, valid);
-    const std::optional<profilefile::Contents> contents = profilefile::read(file(bytes));
+    const std::optional<profilefile::Contents> contents = profilefile::read(eqp.file(bytes));
     QCOMPARE(contents.has_value(), valid);
     if (!valid)
         return;
@@ -145,20 +129,14 @@ void TestProfileFile::read()
 
 void TestProfileFile::readUnreadable()
 {
-    QVERIFY(!profilefile::read(dir.filePath(QStringLiteral("missing.eqp"))));
-    QVERIFY(!profilefile::read(dir.path()));
+    QVERIFY(!profilefile::read(eqp.path(QStringLiteral("missing.eqp"))));
+    QVERIFY(!profilefile::read(eqp.folder()));
 }
 
 void TestProfileFile::readHugeLine()
 {
-    // A single line of 300 MB: a megabyte of text, the rest a hole the file system fills with zeros.
-    const QString path = dir.filePath(QStringLiteral("huge.eqp"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(QByteArray(1 << 20, 'a')), qint64(1 << 20));
-        QVERIFY(f.resize(300ll << 20));
-    }
+    const QString path = eqp.path(QStringLiteral("huge.eqp"));
+    EqpFiles::writeHugeLine(path);
 #ifdef Q_OS_LINUX
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
@@ -191,7 +169,7 @@ void TestProfileFile::write()
     QFETCH(QString, name);
     QFETCH(QString, exe);
     QFETCH(QString, eq);
-    const QString path = dir.filePath(QStringLiteral("out.eqp"));
+    const QString path = eqp.path(QStringLiteral("out.eqp"));
     QVERIFY(profilefile::write(path, {name, exe, eq}));
 
     QFile f(path);
@@ -224,7 +202,7 @@ void TestProfileFile::writeKeepsOldFile()
     QFETCH(QString, target);
     QTemporaryDir here;
     const QString old = here.filePath(QStringLiteral("old.eqp"));
-    QFile::copy(file("Old\n\n" + kEq + "\n"), old);
+    QFile::copy(eqp.file("Old\n\n" + kEq + "\n"), old);
     QString path = old;
     if (target == QLatin1String("readonly")) {
         QVERIFY(QFile::setPermissions(old, QFileDevice::ReadOwner | QFileDevice::ReadGroup));

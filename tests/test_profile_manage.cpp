@@ -1,11 +1,9 @@
 // Creating, editing, deleting and resetting profiles from the selector, with the real dialogs.
-#include "test_profile_eq.h"
-#include "test_profile_modal.h"
+#include "eqfixture.h"
+#include "modal.h"
 
 #include <QLabel>
 #include <QPushButton>
-
-using profile_eq::Window;
 
 namespace
 {
@@ -25,9 +23,9 @@ struct Shown {
 void answer(modal::Script& script, Shown* shown, const QString& button)
 {
     script.on(QStringLiteral("ActionDialog"), [shown, button](QWidget* dialog) {
-        shown->title = dialog->findChild<QLabel*>(QStringLiteral("label_title"))->text();
-        shown->text = dialog->findChild<QLabel*>(QStringLiteral("label_text"))->text();
-        modal::press(dialog, button);
+        shown->title = child<QLabel>(dialog, QStringLiteral("label_title"))->text();
+        shown->text = child<QLabel>(dialog, QStringLiteral("label_text"))->text();
+        press(dialog, button);
     });
 }
 
@@ -82,7 +80,9 @@ void TestProfileManage::add()
     QFETCH(QString, notice);
     QFETCH(QStringList, rows);
     QFETCH(QString, current);
-    Window window({"Jazz||1|" + kLoud});
+    EqFixture window;
+    EqFixture::seedProfiles({"Jazz||1|" + kLoud});
+    window.create();
     modal::Script script;
     script.on(QStringLiteral("ProfileDialog"), steps);
     Shown shown;
@@ -99,23 +99,24 @@ void TestProfileManage::add()
     QCOMPARE(window.markedRow(), window.combo()->currentIndex());
     QCOMPARE(window.positions(), current == QLatin1String("Jazz") ? kLoudPositions : kFlatPositions);
     // A new profile's levels are stored by the debounce tick.
-    QTRY_COMPARE(Window::rows(), rows);
+    QTRY_COMPARE(EqFixture::profileRows(), rows);
 }
 
 void TestProfileManage::firstProfileCreatesTable()
 {
-    Window window({}, false);
+    EqFixture window;
+    window.create();
     modal::Script script;
     script.on(QStringLiteral("ProfileDialog"), QStringList{"type text_profile Rock", "press button_add"});
     window.pick(0);
     QVERIFY(script.done());
 
-    QCOMPARE(profile_eq::logged().filter(QStringLiteral("insert")),
+    QCOMPARE(EqFixture::debugLines().filter(QStringLiteral("insert")),
              QStringList{"failed to insert new profile"});
     QCOMPARE(window.names(), QStringList{"Rock"});
     QCOMPARE(window.combo()->currentIndex(), 2);
     QCOMPARE(window.positions(), kFlatPositions);
-    QTRY_COMPARE(Window::rows(), QStringList{"Rock||1|" + kFlat});
+    QTRY_COMPARE(EqFixture::profileRows(), QStringList{"Rock||1|" + kFlat});
 }
 
 void TestProfileManage::edit_data()
@@ -155,7 +156,9 @@ void TestProfileManage::edit()
     QFETCH(QStringList, steps);
     QFETCH(QString, notice);
     QFETCH(QStringList, rows);
-    Window window({"Jazz||1|" + kLoud, "Rock||0|" + kFlat, "Game|game.exe|0|" + kFlat});
+    EqFixture window;
+    EqFixture::seedProfiles({"Jazz||1|" + kLoud, "Rock||0|" + kFlat, "Game|game.exe|0|" + kFlat});
+    window.create();
     const int currentId = window.combo()->currentData(ProfileIdRole).toInt();
     modal::Script script;
     script.on(QStringLiteral("ProfileDialog"), steps);
@@ -167,7 +170,7 @@ void TestProfileManage::edit()
     QVERIFY(script.done());
     QCOMPARE(script.unexpected, QStringList());
     QCOMPARE(shown.title, notice);
-    QCOMPARE(Window::rows(), rows);
+    QCOMPARE(EqFixture::profileRows(), rows);
     // Whatever was edited, the profile that was current stays current and shown.
     QCOMPARE(window.combo()->currentData(ProfileIdRole).toInt(), currentId);
     QCOMPARE(window.markedRow(), window.combo()->currentIndex());
@@ -207,7 +210,9 @@ void TestProfileManage::del()
     QStringList seed;
     for (int i = 0; i < profiles.size(); ++i)
         seed << profiles[i] + "||" + (i + 2 == current ? "1" : "0") + "|" + kLoud;
-    Window window(seed);
+    EqFixture window;
+    EqFixture::seedProfiles(seed);
+    window.create();
     QCOMPARE(window.combo()->currentIndex(), current);
     const QString name = window.combo()->itemText(row);
     modal::Script script;
@@ -225,7 +230,7 @@ void TestProfileManage::del()
         QCOMPARE(window.positions(), kFlatPositions);
     } else {
         QCOMPARE(window.markedRow(), window.combo()->currentIndex());
-        QCOMPARE(Window::rows().filter(QStringLiteral("|1|")).value(0).section('|', 0, 0), shown);
+        QCOMPARE(EqFixture::profileRows().filter(QStringLiteral("|1|")).value(0).section('|', 0, 0), shown);
     }
 }
 
@@ -242,20 +247,22 @@ void TestProfileManage::reset()
 {
     QFETCH(QString, button);
     QFETCH(QString, eq);
-    Window window({"Rock||0|" + kFlat, "Jazz||1|" + kLoud});
+    EqFixture window;
+    EqFixture::seedProfiles({"Rock||0|" + kFlat, "Jazz||1|" + kLoud});
+    window.create();
     window.settle();
     modal::Script script;
     Shown asked;
     answer(script, &asked, button);
 
-    modal::press(window.eq.get(), QStringLiteral("button_reset"));
+    press(window.eq.get(), QStringLiteral("button_reset"));
     QVERIFY(script.done());
     QCOMPARE(asked.title, QStringLiteral("Confirm action!"));
     QCOMPARE(asked.text, QStringLiteral("Reset profile?"));
     QCOMPARE(window.combo()->currentText(), QStringLiteral("Jazz"));
     QCOMPARE(window.combo()->currentData(ProfileEqRole).toString(), eq);
     QCOMPARE(window.positions(), eq == kFlat ? kFlatPositions : kLoudPositions);
-    QCOMPARE(Window::rows(), QStringList({"Rock||0|" + kFlat, "Jazz||1|" + eq}));
+    QCOMPARE(EqFixture::profileRows(), QStringList({"Rock||0|" + kFlat, "Jazz||1|" + eq}));
     if (eq != kFlat)
         return;
 

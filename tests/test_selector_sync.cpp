@@ -1,6 +1,7 @@
 // The profile selector (its rows, click zones and dispatch) and what each tick hands the engine.
 #include "eqfixture.h"
 #include "mainwindow/comboboxex.h"
+#include "modal.h"
 
 #include <QCheckBox>
 #include <QScrollBar>
@@ -30,7 +31,7 @@ private slots:
     void flatWhenNothingApplies();
 
 private:
-    QComboBoxEx* combo() const { return f->child<QComboBoxEx>("combo_profile"); }
+    QComboBoxEx* combo() const { return f->combo(); }
     QStringList rowTexts() const;
     std::unique_ptr<EqFixture> f;
 };
@@ -172,10 +173,7 @@ void TestSelectorSync::choosingAProfileAppliesIt()
     EqFixture::seed(EqFixture::profilesTable(
         {"1,'a','',1,'0,0,0,0,0,0,0,0,0,0,0'", "2,'b','app',0,'1,1,1,1,1,1,1,1,1,1,oops'"}));
     f->create();
-    auto* view = static_cast<QComboView*>(combo()->view());
-    combo()->setCurrentIndex(3); // as the popup does on release
-    view->click_code = 3;
-    emit combo()->activated(3);
+    f->pick(3);
     QCOMPARE(combo()->currentIndex(), 3);
     QCOMPARE(combo()->itemData(2, ProfileActiveRole).toInt(), 0);
     QCOMPARE(combo()->itemData(3, ProfileActiveRole).toInt(), 1);
@@ -201,16 +199,12 @@ void TestSelectorSync::dispatchOpensTheRightDialog()
     QFETCH(QString, dialog);
     EqFixture::seed(EqFixture::profilesTable({"1,'a','',1,NULL", "2,'b','',0,NULL"}));
     f->create();
-    auto* view = static_cast<QComboView*>(combo()->view());
-    const int row = code & clickcode::kRowMask;
-    combo()->setCurrentIndex(row);
-    view->click_code = code;
     QString opened;
-    onNextModal([&](QWidget* modal) {
-        opened = modal->objectName();
-        static_cast<QDialog*>(modal)->reject();
+    modal::onNext([&](QWidget* modalDialog) {
+        opened = modalDialog->objectName();
+        static_cast<QDialog*>(modalDialog)->reject();
     });
-    emit combo()->activated(row);
+    f->pick(code & clickcode::kRowMask, code & ~clickcode::kRowMask);
     QCOMPARE(opened, dialog);
     // Whatever was pressed, the selector rests on the applied profile afterwards.
     QCOMPARE(combo()->currentIndex(), 2);

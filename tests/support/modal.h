@@ -1,14 +1,15 @@
-// Driving the modal dialogs that the profile tests open for real: a script waits for a modal dialog
-// with a given object name and acts on it the way a user would (typing, pressing buttons on press).
+// Driving the modal dialogs that a test opens for real: an action on the next one that comes up,
+// steps a user takes in a dialog, and a script of actions each on the next dialog of a given name.
 #pragma once
 
 #include "profiles/filedialogs.h"
+#include "widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -17,21 +18,27 @@
 namespace modal
 {
 
-inline QPushButton* button(QWidget* dialog, const QString& name)
+// Runs action on the modal dialog that the next statement opens, as soon as it is up; a failure when
+// none comes up within five seconds. The action must close the dialog: record what it sees there and
+// check it after the dialog has returned.
+inline void onNext(std::function<void(QWidget* dialog)> action)
 {
-    auto* found = dialog->findChild<QPushButton*>(name);
-    if (!found)
-        qWarning("no button %s", qPrintable(name));
-    return found;
-}
-
-// Buttons act on the press; the release follows so that the test's mouse state stays clean.
-inline void press(QWidget* dialog, const QString& name)
-{
-    if (QPushButton* b = button(dialog, name)) {
-        QTest::mousePress(b, Qt::LeftButton);
-        QTest::mouseRelease(b, Qt::LeftButton);
-    }
+    auto* poll = new QTimer;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(poll, &QTimer::timeout, [poll, clock, action] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        const bool up = dialog && dialog->isVisible();
+        if (!up && !clock.hasExpired(5000))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (!up)
+            QTest::qFail("no modal dialog came up", __FILE__, __LINE__);
+        else
+            action(dialog);
+    });
+    poll->start(5);
 }
 
 // Runs steps such as "type text_profile Rock", "kind 1", "answer C:\x\game.exe", "press button_exe",
@@ -46,21 +53,21 @@ inline void run(QWidget* dialog, const QStringList& steps)
         const QString target = rest.section(' ', 0, 0);
         const QString text = rest.mid(target.size() + 1);
         if (verb == QLatin1String("type")) {
-            QTest::keyClicks(dialog->findChild<QLineEdit*>(target), text);
+            QTest::keyClicks(child<QLineEdit>(dialog, target), text);
         } else if (verb == QLatin1String("erase")) {
-            QTest::keyClick(dialog->findChild<QLineEdit*>(target), Qt::Key_Backspace);
+            QTest::keyClick(child<QLineEdit>(dialog, target), Qt::Key_Backspace);
         } else if (verb == QLatin1String("clear")) {
-            QLineEdit* edit = dialog->findChild<QLineEdit*>(target);
+            QLineEdit* edit = child<QLineEdit>(dialog, target);
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Backspace);
         } else if (verb == QLatin1String("kind")) {
-            dialog->findChild<QComboBox*>(QStringLiteral("combo_type"))->setCurrentIndex(rest.toInt());
+            child<QComboBox>(dialog, QStringLiteral("combo_type"))->setCurrentIndex(rest.toInt());
         } else if (verb == QLatin1String("answer")) {
             FileDialogs::setNextAnswers({rest.isEmpty() ? QStringList() : QStringList{rest}});
         } else if (verb == QLatin1String("press")) {
             press(dialog, rest);
         } else if (verb == QLatin1String("key")) {
-            QWidget* widget = dialog->findChild<QWidget*>(target);
+            QWidget* widget = child<QWidget>(dialog, target);
             QTest::keyClick(widget ? widget : dialog, text == QLatin1String("Return")   ? Qt::Key_Return
                                                       : text == QLatin1String("Escape") ? Qt::Key_Escape
                                                                                         : Qt::Key_unknown);
