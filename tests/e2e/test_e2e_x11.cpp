@@ -26,6 +26,7 @@ constexpr QPoint kEmptyPanel(400, 520);
 constexpr QPoint kMinimise(745, 25);
 constexpr QPoint kClose(775, 25);
 constexpr QPoint kSwitch(610, 552);
+constexpr QPoint kSelector(250, 90);
 
 // The sliders stand 304 pixels high from y 154 with a 20 pixel handle, so a position step is 284 / 24
 // pixels; the gain slider's left edge is at 54, band n's at 195 + 58 (n - 1).
@@ -80,6 +81,7 @@ private slots:
     void sliderMoveReachesEngineOnceAndDatabase_data();
     void sliderMoveReachesEngineOnceAndDatabase();
     void switchOffSendsFlatRecordAndLocksSliders();
+    void choosingAProfileInTheOpenListAppliesIt();
     void closeButtonStopsEngineAndEnds();
     void startAfterKillSucceeds();
 
@@ -94,6 +96,7 @@ private:
 
     std::unique_ptr<XDisplay> x;
     std::unique_ptr<ProgramRun> run;
+    QVector<QProcess*> started; // owned by run
 };
 
 void TestE2eX11::init()
@@ -109,13 +112,26 @@ void TestE2eX11::init()
 
 void TestE2eX11::cleanup()
 {
+    if (QTest::currentTestFailed() && run) {
+        // What the program said and which windows the server had, to tell a slow start from a fault.
+        for (QProcess* p : started)
+            qInfo("program %s: %s",
+                  p->state() == QProcess::Running
+                      ? "running"
+                      : qPrintable("ended with " + QString::number(p->exitCode())),
+                  p->readAllStandardError().right(4000).constData());
+        qInfo("windows on %s:\n%s", qPrintable(x->name()),
+              qPrintable(x->tool("xwininfo", {"-root", "-tree"})));
+    }
+    started.clear();
     run.reset(); // ends the program before its X server
     x.reset();
 }
 
 QProcess* TestE2eX11::start(const QStringList& arguments)
 {
-    return run->start(arguments);
+    started << run->start(arguments);
+    return started.last();
 }
 
 XWindow TestE2eX11::mainWindow() const
@@ -362,6 +378,31 @@ void TestE2eX11::switchOffSendsFlatRecordAndLocksSliders()
     QTest::qWait(600);
     QCOMPARE(updates(), 2);
     QCOMPARE(value("SELECT eq FROM profiles WHERE id=1"), eqText(stored));
+}
+
+void TestE2eX11::choosingAProfileInTheOpenListAppliesIt()
+{
+    const QVector<int> music{18, 20, 16, 12, 10, 8, 12, 14, 16, 18, 20};
+    seed({"CREATE TABLE profiles(id INTEGER PRIMARY KEY NOT NULL, name TEXT, exe TEXT, type INT, eq TEXT)",
+          "INSERT INTO profiles VALUES(1,'Music','',1,'" + eqText(music) + "')",
+          "INSERT INTO profiles VALUES(2,'Games','game.exe',0,'" + kNeutral + "')"});
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(updates(), 1, 10000);
+
+    x->click(onWindow(kSelector));
+    std::optional<XWindow> list;
+    QTRY_VERIFY_WITH_TIMEOUT((list = x->popup(kInstance, kTitle)).has_value(), 5000);
+    // "Add profile", the separator, then Games and Music by name: Games fills the middle of the list,
+    // and its left part is away from the gear and the bin.
+    const QRect r = list->geometry;
+    x->click(QPoint(r.left() + 60, r.top() + r.height() * 53 / 100));
+    QTRY_COMPARE_WITH_TIMEOUT(updates(), 2, 5000);
+    QCOMPARE(run->engineLog().last(),
+             "update_eq 2 " + record(0, "", music) + ' ' + record(1, "game.exe", QVector<int>(11, 12)));
+    QCOMPARE(value("SELECT type FROM profiles WHERE id=2"), QStringLiteral("1"));
+    QCOMPARE(value("SELECT eq FROM profiles WHERE id=1"), eqText(music));
+    QVERIFY(!x->popup(kInstance, kTitle).has_value());
 }
 
 void TestE2eX11::closeButtonStopsEngineAndEnds()

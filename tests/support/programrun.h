@@ -28,6 +28,10 @@ public:
         QDir(dir.path()).mkpath("config");
         QDir(dir.path()).mkpath("lang");
         QDir(dir.path()).mkpath("runtime");
+        // Qt ignores a runtime folder that others may read and falls back to one shared by every run
+        // of the user, where the single-instance lock of another run would refuse this one.
+        QFile::setPermissions(dir.filePath("runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
