@@ -30,6 +30,7 @@ Eq::Eq(QWidget* parent)
         std::exit(-1); // nothing can work without the database
     }
 
+    records::keepHeapForLists();
     if (enginelib::load(engine_lib, app_dir)) {
         start_engine = enginelib::entryPoint<start_engine_fn>(engine_lib, "start_engine");
         stop_engine = enginelib::entryPoint<stop_engine_fn>(engine_lib, "stop_engine");

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace records
 {
 namespace
@@ -47,6 +51,13 @@ void free(ProfileRecord* head)
         delete head;
         head = next;
     }
+}
+
+void keepHeapForLists()
+{
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
 }
 
 } // namespace records

@@ -18,4 +18,9 @@ ProfileRecord* flat();
 // Frees every record of a list, following `next`; null is an empty list.
 void free(ProfileRecord* head);
 
+// Each tick frees a whole list right after building the next one. With 2 KiB a profile, a long list
+// would be handed back to the system and faulted in again on every tick; this keeps that memory in
+// the process instead (glibc; elsewhere it does nothing).
+void keepHeapForLists();
+
 } // namespace records
