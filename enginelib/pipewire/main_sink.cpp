@@ -13,6 +13,8 @@ namespace
 // The longest graph cycle the sink asks for: PipeWire's usual one. New settings take effect from the
 // next cycle on, so a longer cycle would make them late enough to notice.
 constexpr const char* kMostLatency = "1024/48000";
+constexpr uint32_t kRingFrames = 16384;        // room for a few of the longest cycles PipeWire runs
+constexpr uint32_t kDefaultBlockFrames = 1024; // what to play before the sink has had its first cycle
 
 uint32_t channelId(const std::string& name)
 {
@@ -69,10 +71,12 @@ MainSink::MainSink(pw_core* core, std::vector<std::string> channels, const std::
         events.version = PW_VERSION_STREAM_EVENTS;
         events.state_changed = &MainSink::onDeviceState;
         events.param_changed = &MainSink::onDeviceParam;
-        events.process = &MainSink::onProcess;
+        events.process = &MainSink::onDeviceProcess;
         return events;
     }();
     stride_ = static_cast<uint32_t>(sizeof(float) * channels_.size());
+    ringData_.assign(kRingFrames * stride_, 0);
+    spa_ringbuffer_init(&ring_);
     const std::string group = std::string(kNodeName) + ".group";
     pw_properties* props = pw_properties_new(
         PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CLASS, "Audio/Sink", PW_KEY_NODE_NAME, kNodeName,
@@ -117,27 +121,12 @@ uint32_t MainSink::playbackNode() const
 
 void MainSink::restartPlayback(const std::string& playbackTarget)
 {
-    if (pw_stream* old = playback_) {
-        setRealtimePlayback(nullptr);
+    if (playback_) {
         spa_hook_remove(&playbackListener_);
-        pw_stream_destroy(old);
+        pw_stream_destroy(playback_);
+        playback_ = nullptr;
     }
     connectPlayback(playbackTarget);
-}
-
-void MainSink::setRealtimePlayback(pw_stream* stream)
-{
-    struct Swap {
-        static int run(spa_loop*, bool, uint32_t, const void*, size_t, void* data)
-        {
-            auto* self = static_cast<MainSink*>(data);
-            self->realtimePlayback_ = self->playback_;
-            return 0;
-        }
-    };
-    playback_ = stream;
-    pw_data_loop_invoke(pw_context_get_data_loop(pw_core_get_context(core_)), &Swap::run, 0, nullptr, 0, true,
-                        this);
 }
 
 void MainSink::connectPlayback(const std::string& playbackTarget)
@@ -146,6 +135,7 @@ void MainSink::connectPlayback(const std::string& playbackTarget)
         pw_stream_events events{};
         events.version = PW_VERSION_STREAM_EVENTS;
         events.state_changed = &MainSink::onPlaybackState;
+        events.process = &MainSink::onPlaybackProcess;
         return events;
     }();
     playbackFailed_ = false;
@@ -159,11 +149,10 @@ void MainSink::connectPlayback(const std::string& playbackTarget)
         group.c_str(), SPA_KEY_AUDIO_POSITION, joined(channels_).c_str(), nullptr);
     if (!playbackTarget.empty())
         pw_properties_set(props, PW_KEY_TARGET_OBJECT, playbackTarget.c_str());
-    pw_stream* playback = pw_stream_new(core_, name.c_str(), props);
-    if (!playback)
+    playback_ = pw_stream_new(core_, name.c_str(), props);
+    if (!playback_)
         return;
-    pw_stream_add_listener(playback, &playbackListener_, &playbackEvents, this);
-    setRealtimePlayback(playback);
+    pw_stream_add_listener(playback_, &playbackListener_, &playbackEvents, this);
     uint8_t buffer[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
     const spa_pod* params[] = {buildFormat(&builder, channels_)};
@@ -194,29 +183,62 @@ void MainSink::onPlaybackState(void* data, pw_stream_state, pw_stream_state stat
     self->changed_();
 }
 
-// Real-time thread: hands the sink's mix to the playback stream.
-void MainSink::onProcess(void* data)
+// Real-time thread: the sink's mix goes into the ring.
+void MainSink::onDeviceProcess(void* data)
 {
     auto* self = static_cast<MainSink*>(data);
     pw_buffer* in = pw_stream_dequeue_buffer(self->device_);
     if (!in)
         return;
-    pw_stream* playback = self->realtimePlayback_;
-    pw_buffer* out = playback ? pw_stream_dequeue_buffer(playback) : nullptr;
-    if (out) {
-        const spa_data& source = in->buffer->datas[0];
-        spa_data& target = out->buffer->datas[0];
-        uint32_t size = 0;
-        if (source.data && target.data && source.chunk) {
-            const uint32_t offset = std::min(source.chunk->offset, source.maxsize);
-            size = std::min({source.chunk->size, source.maxsize - offset, target.maxsize});
-            size -= size % self->stride_;
-            std::memcpy(target.data, static_cast<const uint8_t*>(source.data) + offset, size);
-        }
-        target.chunk->offset = 0;
-        target.chunk->size = size;
-        target.chunk->stride = static_cast<int32_t>(self->stride_);
-        pw_stream_queue_buffer(playback, out);
+    const spa_data& source = in->buffer->datas[0];
+    if (source.data && source.chunk) {
+        const uint32_t offset = std::min(source.chunk->offset, source.maxsize);
+        uint32_t size = std::min(source.chunk->size, source.maxsize - offset);
+        size -= size % self->stride_;
+        const auto capacity = static_cast<uint32_t>(self->ringData_.size());
+        uint32_t index;
+        const int32_t filled = spa_ringbuffer_get_write_index(&self->ring_, &index);
+        size = std::min(size, capacity - static_cast<uint32_t>(std::clamp<int32_t>(filled, 0, capacity)));
+        spa_ringbuffer_write_data(&self->ring_, self->ringData_.data(), capacity, index % capacity,
+                                  static_cast<const uint8_t*>(source.data) + offset, size);
+        spa_ringbuffer_write_update(&self->ring_, index + size);
+        self->lastBlock_ = size;
     }
     pw_stream_queue_buffer(self->device_, in);
+}
+
+// Real-time thread: the output asks for the next block; it gets what the sink received, and silence
+// for what it did not.
+void MainSink::onPlaybackProcess(void* data)
+{
+    auto* self = static_cast<MainSink*>(data);
+    pw_buffer* out = pw_stream_dequeue_buffer(self->playback_);
+    if (!out)
+        return;
+    spa_data& target = out->buffer->datas[0];
+    uint32_t size = 0;
+    if (target.data) {
+        const uint32_t block = self->lastBlock_ ? self->lastBlock_ : kDefaultBlockFrames * self->stride_;
+        size = out->requested ? static_cast<uint32_t>(out->requested) * self->stride_ : block;
+        size = std::min(size, target.maxsize);
+        size -= size % self->stride_;
+        const auto capacity = static_cast<uint32_t>(self->ringData_.size());
+        uint32_t index;
+        uint32_t filled = static_cast<uint32_t>(
+            std::clamp<int32_t>(spa_ringbuffer_get_read_index(&self->ring_, &index), 0, capacity));
+        if (filled > 2 * size) {
+            // Behind by more than a cycle (a hiccup): drop the oldest part to keep the delay short.
+            index += filled - size;
+            filled = size;
+        }
+        const uint32_t taken = std::min(filled, size);
+        spa_ringbuffer_read_data(&self->ring_, self->ringData_.data(), capacity, index % capacity,
+                                 target.data, taken);
+        spa_ringbuffer_read_update(&self->ring_, index + taken);
+        std::memset(static_cast<uint8_t*>(target.data) + taken, 0, size - taken);
+    }
+    target.chunk->offset = 0;
+    target.chunk->size = size;
+    target.chunk->stride = static_cast<int32_t>(self->stride_);
+    pw_stream_queue_buffer(self->playback_, out);
 }

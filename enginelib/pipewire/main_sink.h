@@ -5,9 +5,14 @@
 // its own before it reaches the sink (see Router). What the sink adds is what a device offers to the
 // desktop: a volume, a mute switch and a monitor. Its playback stream belongs to the same link group,
 // which keeps the session manager from ever playing it back into the sink.
+//
+// The sink's real-time callback writes what it receives into a ring; the playback stream's callback
+// takes it from there when the output asks for it, one graph cycle later. The ring never holds more
+// than about two cycles, so the delay cannot grow.
 #pragma once
 
 #include <pipewire/pipewire.h>
+#include <spa/utils/ringbuffer.h>
 
 #include <functional>
 #include <string>
@@ -44,22 +49,24 @@ public:
 
 private:
     void connectPlayback(const std::string& playbackTarget);
-    // Swaps the playback stream in or out with the real-time thread held off.
-    void setRealtimePlayback(pw_stream* stream);
     static void onDeviceParam(void* data, uint32_t id, const spa_pod* param);
     static void onPlaybackState(void* data, pw_stream_state old, pw_stream_state state, const char* error);
     static void onDeviceState(void* data, pw_stream_state old, pw_stream_state state, const char* error);
-    static void onProcess(void* data);
+    static void onDeviceProcess(void* data);
+    static void onPlaybackProcess(void* data);
 
     pw_core* core_;
     std::vector<std::string> channels_;
     std::function<void()> changed_;
     pw_stream* device_ = nullptr;
     pw_stream* playback_ = nullptr;
-    pw_stream* realtimePlayback_ = nullptr; // the data thread's copy of playback_
     spa_hook deviceListener_{};
     spa_hook playbackListener_{};
     uint32_t stride_ = 0; // bytes per frame, fixed by the format we offer
+    // Real-time side: the ring from the sink to the playback stream.
+    std::vector<uint8_t> ringData_;
+    spa_ringbuffer ring_{};
+    uint32_t lastBlock_ = 0; // bytes the sink received in its last cycle
     uint32_t rate_ = 0;
     bool playbackFailed_ = false;
 };
