@@ -29,6 +29,22 @@ void answer(modal::Script& script, Shown* shown, const QString& button)
     });
 }
 
+// Opens the edit dialog of the selector's row, takes the steps in it and answers the notice that
+// should come up (none when notice is empty), checking that it came up with that title.
+void editRow(EqFixture& window, int row, const QStringList& steps, const QString& notice)
+{
+    modal::Script script;
+    script.on(QStringLiteral("ProfileDialog"), steps);
+    Shown shown;
+    if (!notice.isEmpty())
+        answer(script, &shown, QStringLiteral("button_cancel"));
+
+    window.pick(row, clickcode::kGearZone);
+    QVERIFY(script.done());
+    QCOMPARE(script.unexpected, QStringList());
+    QCOMPARE(shown.title, notice);
+}
+
 // Profiles as imports may leave them: several of one name, and a name longer than can be typed.
 QStringList duplicatesSeed()
 {
@@ -174,16 +190,7 @@ void TestProfileManage::edit()
     EqFixture::seedProfiles({"Jazz||1|" + kLoud, "Rock||0|" + kFlat, "Game|game.exe|0|" + kFlat});
     window.create();
     const int currentId = window.combo()->currentData(ProfileIdRole).toInt();
-    modal::Script script;
-    script.on(QStringLiteral("ProfileDialog"), steps);
-    Shown shown;
-    if (!notice.isEmpty())
-        answer(script, &shown, QStringLiteral("button_cancel"));
-
-    window.pick(row, clickcode::kGearZone);
-    QVERIFY(script.done());
-    QCOMPARE(script.unexpected, QStringList());
-    QCOMPARE(shown.title, notice);
+    editRow(window, row, steps, notice);
     QCOMPARE(EqFixture::profileRows(), rows);
     // Whatever was edited, the profile that was current stays current and shown.
     QCOMPARE(window.combo()->currentData(ProfileIdRole).toInt(), currentId);
@@ -231,16 +238,7 @@ void TestProfileManage::editAmongDuplicates()
         if (window.combo()->itemData(i, ProfileIdRole).toInt() == id)
             row = i;
     QVERIFY(row >= 2);
-    modal::Script script;
-    script.on(QStringLiteral("ProfileDialog"), steps);
-    Shown shown;
-    if (!notice.isEmpty())
-        answer(script, &shown, QStringLiteral("button_cancel"));
-
-    window.pick(row, clickcode::kGearZone);
-    QVERIFY(script.done());
-    QCOMPARE(script.unexpected, QStringList());
-    QCOMPARE(shown.title, notice);
+    editRow(window, row, steps, notice);
     QCOMPARE(EqFixture::profileRows(), rows);
 }
 
