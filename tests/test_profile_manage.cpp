@@ -33,6 +33,7 @@ void answer(modal::Script& script, Shown* shown, const QString& button)
 // should come up (none when notice is empty), checking that it came up with that title.
 void editRow(EqFixture& window, int row, const QStringList& steps, const QString& notice)
 {
+    window.settle(); // the start-up tick is not what these tests are about
     modal::Script script;
     script.on(QStringLiteral("ProfileDialog"), steps);
     Shown shown;
