@@ -133,7 +133,8 @@ void EqDialog::setupUi(Eq* dialog)
 
     button_settings =
         makeTextButton(dialog, "button_settings", QRect(160, 530, 110, 40), ":/bg/img/settings.png");
-    button_settings->setStyleSheet(QStringLiteral("border: 0px;"));
+    button_settings->setStyleSheet(QStringLiteral("QPushButton {border: 0px;}\n"
+                                                  "QPushButton:focus {border: 2px solid #00B5B8;}\n"));
     button_import = makeTextButton(dialog, "button_import", QRect(580, 70, 100, 40), ":/bg/img/imp.png");
     button_import->setIconSize(QSize(22, 22));
     button_export = makeTextButton(dialog, "button_export", QRect(680, 70, 100, 40), ":/bg/img/exp.png");

@@ -12,6 +12,7 @@
 
 void Eq::on_export()
 {
+    run_pending_tick();
     QComboBoxEx* combo = ui.combo_profile;
     const int row = combo->currentIndex();
     const profilefile::Contents profile{combo->currentText(), combo->itemData(row, ProfileExeRole).toString(),
@@ -25,6 +26,7 @@ void Eq::on_export()
 
 void Eq::on_import()
 {
+    run_pending_tick();
     const QStringList paths =
         FileDialogs::getOpenFileNames(this, tr("Select files for import"), tr("eqp (*.eqp)"));
     if (paths.isEmpty())

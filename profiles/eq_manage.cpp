@@ -23,6 +23,7 @@ int ask(QWidget* parent, const QString& title, const QString& text, int two_butt
 
 void Eq::on_add()
 {
+    run_pending_tick();
     Profile dialog(this);
     blur.setBlurRadius(5);
     const int result = dialog.exec();
@@ -41,6 +42,7 @@ void Eq::on_add()
 
 void Eq::on_edit(int idx)
 {
+    run_pending_tick();
     QComboBoxEx* combo = ui.combo_profile;
     const int row = qMax(idx, combo->currentIndex());
     if (row < 2)
@@ -67,6 +69,7 @@ void Eq::on_edit(int idx)
 
 void Eq::on_del()
 {
+    run_pending_tick();
     QComboBoxEx* combo = ui.combo_profile;
     const int row = combo->currentIndex();
     if (row < 2)
@@ -97,6 +100,7 @@ void Eq::on_del()
 
 void Eq::on_reset()
 {
+    run_pending_tick();
     QComboBoxEx* combo = ui.combo_profile;
     const int row = combo->currentIndex();
     if (row < 0)
