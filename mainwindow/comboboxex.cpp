@@ -43,14 +43,14 @@ bool QComboBoxEx::event(QEvent* event)
 
 void QComboBoxEx::showPopup()
 {
-    static_cast<QComboView*>(view())->click_code = clickcode::kNone;
+    static_cast<QComboView*>(view())->forgetPress();
     QComboBox::showPopup();
 }
 
 void QComboBoxEx::wheelEvent(QWheelEvent* event)
 {
     // A notch over the closed selector is no press in the open list.
-    static_cast<QComboView*>(view())->click_code = clickcode::kNone;
+    static_cast<QComboView*>(view())->forgetPress();
     QComboBox::wheelEvent(event);
 }
 
@@ -104,8 +104,15 @@ int QComboView::takeClickCode()
     return code;
 }
 
+void QComboView::forgetPress()
+{
+    click_code = clickcode::kNone;
+    held = false;
+}
+
 void QComboView::mousePressEvent(QMouseEvent* event)
 {
+    held = true;
     pressing = true;
     QListView::mousePressEvent(event);
     pressing = false;
@@ -113,7 +120,7 @@ void QComboView::mousePressEvent(QMouseEvent* event)
 
 void QComboView::mouseMoveEvent(QMouseEvent* event)
 {
-    pressing = event->buttons() & Qt::LeftButton;
+    pressing = held && (event->buttons() & Qt::LeftButton);
     QListView::mouseMoveEvent(event);
     pressing = false;
 }

@@ -57,6 +57,8 @@ public:
 
     // The code of the press that led to this activation, used once: afterwards there is none.
     int takeClickCode();
+    // Forgets any press: the list opens, or the wheel turns over the closed selector.
+    void forgetPress();
 
     // The click code of a press at a point of the viewport: the row, and the bin or gear zone when
     // the point lies on that half of the row's picture or right of it.
@@ -70,9 +72,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    // True while the list view handles a press, or a move with the left button held: only then is a
-    // selection a press. The keys select too, from the place of the last press.
+    // True while the list view handles a press in it, or a move with the button of that press held:
+    // only then is a selection a press. The keys select too, from the place of the last press, and so
+    // does a move with the button held since a press on the closed selector.
     bool pressing = false;
+    bool held = false;
 };
 
 // Paints the rows: a faint shading on the applied profile, a glowing line for the separator. Every row

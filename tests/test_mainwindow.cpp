@@ -267,6 +267,22 @@ void TestMainWindow::focusShows()
     QApplication::setActiveWindow(shown);
     QVERIFY(QTest::qWaitForWindowActive(shown));
 
+    if (window == QLatin1String("main")) {
+        // The keyboard starts at the selector, which lets Tab go on, and walks the form in reading order.
+        QCOMPARE(QApplication::focusWidget(), f->combo());
+        QStringList walk;
+        for (int step = 0; step < 19; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walk << QApplication::focusWidget()->objectName();
+        }
+        QStringList expected{"button_reset", "button_import", "button_export", "slider_main"};
+        for (int band = 1; band <= 10; ++band)
+            expected << QStringLiteral("slider_band%1").arg(band);
+        expected << QStringList{"button_info", "button_settings", "check_enable", "button_min",
+                                "button_close"};
+        QCOMPARE(walk, expected);
+    }
+
     QStringList controls;
     for (QWidget* control : shown->findChildren<QWidget*>()) {
         const bool kind = qobject_cast<QAbstractButton*>(control) ||
@@ -282,14 +298,6 @@ void TestMainWindow::focusShows()
         QVERIFY2(focused != plain, qPrintable(control->objectName() + " shows no focus"));
     }
     QVERIFY(controls.size() >= 3);
-
-    if (window == QLatin1String("main")) {
-        // The selector ignores keys, but lets the focus move on.
-        QWidget* combo = f->combo();
-        combo->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(combo, Qt::Key_Tab);
-        QVERIFY(!combo->hasFocus());
-    }
 }
 
 void TestMainWindow::dragByTitleOnly()

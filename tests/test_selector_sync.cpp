@@ -28,6 +28,7 @@ private slots:
     void dispatchOpensTheRightDialog();
     void activationWithoutAPressAppliesItsRow_data();
     void activationWithoutAPressAppliesItsRow();
+    void onlyAPressInTheListGivesACode();
     void longNamesStayInTheList();
     void longListScrolls();
 
@@ -266,6 +267,36 @@ void TestSelectorSync::activationWithoutAPressAppliesItsRow()
     QCOMPARE(f->markedRow(), applied);
     QCOMPARE(static_cast<QComboView*>(combo()->view())->click_code, clickcode::kNone);
     QCOMPARE(rowTexts(), QStringList({"Add profile", "", "a", "b", "c"}));
+}
+
+void TestSelectorSync::onlyAPressInTheListGivesACode()
+{
+    // A button held since a press on the closed selector, moved over a gear, is no press in the list;
+    // a press in the list followed by a move with the button held is, at the row it moves to.
+    EqFixture::seed(EqFixture::profilesTable({"1,'a','',1,NULL", "2,'b','',0,NULL"}));
+    f->create();
+    combo()->showPopup();
+    auto* view = static_cast<QComboView*>(combo()->view());
+    QTRY_VERIFY(view->isVisible());
+    const auto edgeOf = [view](int row) {
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        return QPoint(rect.right() - 3, rect.center().y());
+    };
+    const auto moveHeld = [view](const QPoint& at) {
+        QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+    };
+    moveHeld(edgeOf(3));
+    QCOMPARE(view->click_code, clickcode::kNone);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(20, edgeOf(2).y()));
+    QCOMPARE(view->click_code, 2);
+    moveHeld(edgeOf(3));
+    QCOMPARE(view->click_code, 3 | clickcode::kBinZone);
+    combo()->hidePopup();
+    combo()->showPopup(); // a new opening starts without a press
+    QCOMPARE(view->click_code, clickcode::kNone);
+    combo()->hidePopup();
 }
 
 void TestSelectorSync::longNamesStayInTheList()
