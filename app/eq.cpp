@@ -55,10 +55,7 @@ Eq::Eq(QWidget* parent)
 Eq::~Eq()
 {
     // A change still waiting for its tick is stored and handed over before the engine stops.
-    if (timer->isActive()) {
-        timer->stop();
-        on_timeout();
-    }
+    run_pending_tick();
     delete settings_dialog;
     settings_dialog = nullptr;
     if (stop_engine)

@@ -33,6 +33,7 @@ public:
     void load_language(QString code);
     void activate_profile(int index);
     void sync_engine(bool flat);
+    void run_pending_tick(); // a change still waiting for its tick is stored and handed over now
 
 public slots:
     void on_min();

@@ -8,22 +8,36 @@
 
 #include <QCheckBox>
 #include <QSlider>
+#include <QTimer>
 
 void Eq::on_timeout()
 {
-    const int row = ui.combo_profile->currentIndex();
-    if (row < 2 || !ui.check_enable->isChecked()) {
-        sync_engine(true); // nothing applied, or the equalizer is off: the sound stays untouched
+    // The levels go to the profile applied, found by its id: while a dialog is open the selector's
+    // current row may be another profile. They are stored whether the equalizer is on or off; only
+    // what the engine gets depends on the switch.
+    QComboBoxEx* combo = ui.combo_profile;
+    int row = current_index;
+    if (row < 2 || combo->itemData(row, ProfileIdRole) != QVariant(current_id))
+        row = combo->findData(current_id, ProfileIdRole);
+    if (row < 2) {
+        sync_engine(true); // nothing applied: the sound stays untouched
         return;
     }
-    const int id = ui.combo_profile->itemData(row, ProfileIdRole).toInt();
     eqtext::Positions positions;
     for (int value = 0; value < eqtext::kValues; ++value)
         positions[value] = ui.slider(value)->value();
     const QString eq = eqtext::fromPositions(positions);
-    ui.combo_profile->setItemData(row, eq, ProfileEqRole);
-    store::storeLevels(id, eq);
-    sync_engine(false);
+    combo->setItemData(row, eq, ProfileEqRole);
+    store::storeLevels(current_id, eq);
+    sync_engine(!ui.check_enable->isChecked());
+}
+
+void Eq::run_pending_tick()
+{
+    if (!timer->isActive())
+        return;
+    timer->stop();
+    on_timeout();
 }
 
 void Eq::sync_engine(bool flat)

@@ -2,10 +2,15 @@
 
 #include "mainwindow/stylesheets.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStylePainter>
+#include <QToolTip>
 
 namespace
 {
@@ -21,9 +26,32 @@ QComboBoxEx::~QComboBoxEx() = default;
 
 bool QComboBoxEx::event(QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
-        return true; // the closed selector is not changed from the keyboard
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        // The closed selector is not changed from the keyboard. Tab still moves the focus on, and the
+        // keys that open a list (Space, F4, Alt+Down) open it, where the keys choose a row.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return QComboBox::event(event);
+        const bool opens = key->key() == Qt::Key_Space || key->key() == Qt::Key_F4 ||
+                           (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier));
+        if (opens && event->type() == QEvent::KeyPress)
+            showPopup();
+        return true;
+    }
     return QComboBox::event(event);
+}
+
+void QComboBoxEx::showPopup()
+{
+    static_cast<QComboView*>(view())->forgetPress();
+    QComboBox::showPopup();
+}
+
+void QComboBoxEx::wheelEvent(QWheelEvent* event)
+{
+    // A notch over the closed selector is no press in the open list.
+    static_cast<QComboView*>(view())->forgetPress();
+    QComboBox::wheelEvent(event);
 }
 
 void QComboBoxEx::paintEvent(QPaintEvent*)
@@ -34,6 +62,9 @@ void QComboBoxEx::paintEvent(QPaintEvent*)
     initStyleOption(&option);
     option.currentIcon = QIcon();
     option.iconSize = QSize();
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
@@ -66,8 +97,38 @@ int QComboView::clickCodeAt(const QPoint& point) const
     return code;
 }
 
+int QComboView::takeClickCode()
+{
+    const int code = click_code;
+    click_code = clickcode::kNone;
+    return code;
+}
+
+void QComboView::forgetPress()
+{
+    click_code = clickcode::kNone;
+    held = false;
+}
+
+void QComboView::mousePressEvent(QMouseEvent* event)
+{
+    held = true;
+    pressing = true;
+    QListView::mousePressEvent(event);
+    pressing = false;
+}
+
+void QComboView::mouseMoveEvent(QMouseEvent* event)
+{
+    pressing = held && (event->buttons() & Qt::LeftButton);
+    QListView::mouseMoveEvent(event);
+    pressing = false;
+}
+
 void QComboView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags)
 {
+    if (!pressing)
+        return;
     // Nothing is selected here: the combo box's popup moves the highlight by itself.
     click_code = clickCodeAt(rect.topLeft());
 }
@@ -112,21 +173,56 @@ QSize ComboBoxDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 {
     if (isSeparator(index))
         return QSize(0, 3);
-    return QItemDelegate::sizeHint(option, index) + QSize(0, 10);
+    // No wider than the picture: the list then gives every row its own width, whatever the name's
+    // length, so the picture stays at the right end and the name is elided to fit.
+    const QSize hint = QItemDelegate::sizeHint(option, index);
+    return QSize(qMin(hint.width(), option.decorationSize.width()), hint.height() + 10);
+}
+
+bool ComboBoxDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QItemDelegate::helpEvent(event, view, option, index);
+    if (elides(option, index))
+        QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view);
+    else
+        QToolTip::hideText();
+    return true;
+}
+
+void ComboBoxDelegate::layOut(const QStyleOptionViewItem& option, const QModelIndex& index, QRect* picture,
+                              QRect* text) const
+{
+    // The same layout paint() uses: text and picture inside the row, the picture at the right.
+    const QStyleOptionViewItem opt = setOptions(index, option);
+    const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+    QRect check;
+    *picture = icon.isNull() ? QRect() : QRect(QPoint(0, 0), opt.decorationSize);
+    *text = QRect(QPoint(0, 0), opt.rect.size());
+    doLayout(opt, &check, picture, text, false);
 }
 
 QRect ComboBoxDelegate::pictureRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
-    if (icon.isNull())
+    if (qvariant_cast<QIcon>(index.data(Qt::DecorationRole)).isNull())
         return QRect();
-    // The same layout paint() uses: text and picture inside the row, the picture at the right.
-    QStyleOptionViewItem opt = setOptions(index, option);
-    QRect check;
-    QRect picture(QPoint(0, 0), opt.decorationSize);
-    QRect text(QPoint(0, 0), opt.rect.size());
-    doLayout(opt, &check, &picture, &text, false);
+    QRect picture;
+    QRect text;
+    layOut(option, index, &picture, &text);
     return picture;
+}
+
+bool ComboBoxDelegate::elides(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QRect picture;
+    QRect text;
+    layOut(option, index, &picture, &text);
+    // QItemDelegate keeps a margin on both sides of the text.
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    const QFontMetrics metrics(setOptions(index, option).font);
+    return metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) > text.width() - 2 * margin;
 }
 
 void equipProfileList(QComboBoxEx* combo)
@@ -136,4 +232,6 @@ void equipProfileList(QComboBoxEx* combo)
     view->setItemDelegate(new ComboBoxDelegate(view));
     view->setSpacing(4);
     combo->setView(view);
+    combo->setMaxVisibleItems(QComboBoxEx::kVisibleRows);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); // the combo box turns it off for its popups
 }

@@ -20,9 +20,12 @@ namespace clickcode
 constexpr int kRowMask = 0x7fff;
 constexpr int kBinZone = 0x8000;
 constexpr int kGearZone = 0x10000;
+// No press in the open list since it last opened, or the press was used already.
+constexpr int kNone = -1;
 } // namespace clickcode
 
-// The closed selector: it ignores the keyboard and shows the current row's text without its picture.
+// The closed selector: it ignores the keyboard (but lets the focus move on) and shows the current
+// row's text, elided to fit left of the arrow, without its picture.
 class QComboBoxEx : public QComboBox
 {
     Q_OBJECT
@@ -30,9 +33,16 @@ public:
     using QComboBox::QComboBox;
     ~QComboBoxEx() override;
 
+    // Opens the list with no press recorded yet.
+    void showPopup() override;
+
+    // Rows the open list shows at most; more scroll.
+    static constexpr int kVisibleRows = 15;
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 // The open list: it records where a press landed instead of selecting anything.
@@ -43,7 +53,12 @@ public:
     using QListView::QListView;
     ~QComboView() override;
 
-    int click_code = 0;
+    int click_code = clickcode::kNone;
+
+    // The code of the press that led to this activation, used once: afterwards there is none.
+    int takeClickCode();
+    // Forgets any press: the list opens, or the wheel turns over the closed selector.
+    void forgetPress();
 
     // The click code of a press at a point of the viewport: the row, and the bin or gear zone when
     // the point lies on that half of the row's picture or right of it.
@@ -53,9 +68,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override;
     QStyleOptionViewItem viewOptions() const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    // True while the list view handles a press in it, or a move with the button of that press held:
+    // only then is a selection a press. The keys select too, from the place of the last press, and so
+    // does a move with the button held since a press on the closed selector.
+    bool pressing = false;
+    bool held = false;
 };
 
-// Paints the rows: a faint shading on the applied profile, a glowing line for the separator.
+// Paints the rows: a faint shading on the applied profile, a glowing line for the separator. Every row
+// is as wide as the list: a long name is elided and shows in full as the row's tool tip.
 class ComboBoxDelegate : public QItemDelegate
 {
     Q_OBJECT
@@ -66,10 +91,20 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
     // Where paint() puts the row's picture.
     QRect pictureRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // Whether paint() cuts the row's text short.
+    bool elides(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+private:
+    // Where paint() puts the picture and the text.
+    void layOut(const QStyleOptionViewItem& option, const QModelIndex& index, QRect* picture,
+                QRect* text) const;
 };
 
-// Builds the selector's open list: the view, its style sheet and delegate, 4 px spacing.
+// Builds the selector's open list: the view, its style sheet and delegate, 4 px spacing, at most
+// kVisibleRows rows high.
 void equipProfileList(QComboBoxEx* combo);

@@ -46,12 +46,20 @@ void Eq::restore_selection()
 
 void Eq::on_choose_profile(int index)
 {
-    const auto* view = static_cast<QComboView*>(ui.combo_profile->view());
-    int code = view->click_code;
-    // An activation that no press on that row preceded (the keyboard in the open list, the wheel over
-    // the closed selector) acts on the row that became current, as a press on its name would.
-    if ((code & clickcode::kRowMask) != index)
-        code = index;
+    auto* view = static_cast<QComboView*>(ui.combo_profile->view());
+    const int code = view->takeClickCode();
+    run_pending_tick(); // a move just made belongs to the profile applied until now
+    // A press acts once, and only on the row it landed on. An activation that no press on that row
+    // preceded (the wheel over the closed selector, the keyboard in the open list, a press on the
+    // closed selector released over a row) applies the row it lands on; "Add profile" and the
+    // separator then change nothing.
+    if (code == clickcode::kNone || (code & clickcode::kRowMask) != index) {
+        if (index < 2)
+            restore_selection();
+        else
+            on_profile(index);
+        return;
+    }
     const int row = code & clickcode::kRowMask;
     if (row == 0 || row == 1) {
         restore_selection();
@@ -61,6 +69,6 @@ void Eq::on_choose_profile(int index)
     } else if (code & clickcode::kBinZone) {
         on_del();
     } else {
-        on_profile(code);
+        on_profile(row);
     }
 }

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <iterator>
+
 namespace Ui
 {
 namespace
@@ -133,7 +135,8 @@ void EqDialog::setupUi(Eq* dialog)
 
     button_settings =
         makeTextButton(dialog, "button_settings", QRect(160, 530, 110, 40), ":/bg/img/settings.png");
-    button_settings->setStyleSheet(QStringLiteral("border: 0px;"));
+    button_settings->setStyleSheet(QStringLiteral("QPushButton {border: 0px;}\n"
+                                                  "QPushButton:focus {border: 2px solid #00B5B8;}\n"));
     button_import = makeTextButton(dialog, "button_import", QRect(580, 70, 100, 40), ":/bg/img/imp.png");
     button_import->setIconSize(QSize(22, 22));
     button_export = makeTextButton(dialog, "button_export", QRect(680, 70, 100, 40), ":/bg/img/exp.png");
@@ -141,6 +144,16 @@ void EqDialog::setupUi(Eq* dialog)
     button_info = makeButton(dialog, "button_info", QRect(10, 550, 121, 31));
 
     retranslateUi(dialog);
+
+    // The keyboard's way through the form: the top row, the sliders left to right, the bottom row, the
+    // window's buttons. It starts at the selector.
+    QWidget* const order[] = {combo_profile, button_reset,    button_import, button_export, slider(0),
+                              slider(1),     slider(2),       slider(3),     slider(4),     slider(5),
+                              slider(6),     slider(7),       slider(8),     slider(9),     slider(10),
+                              button_info,   button_settings, check_enable,  button_min,    button_close};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    combo_profile->setFocus();
 
     QObject::connect(button_min, &QPushButton::pressed, dialog, &Eq::on_min);
     QObject::connect(button_close, &QPushButton::pressed, dialog, &Eq::on_close);

@@ -23,6 +23,7 @@ QByteArray autostartCommandLine()
 
 void Eq::on_settings()
 {
+    run_pending_tick();
     const QByteArray commandLine = autostartCommandLine();
 
     blur.setBlurRadius(5);

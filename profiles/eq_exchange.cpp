@@ -35,6 +35,7 @@ QString Eq::profile_files_folder() const
 
 void Eq::on_export()
 {
+    run_pending_tick();
     QComboBoxEx* combo = ui.combo_profile;
     const int row = combo->currentIndex();
     const profilefile::Contents profile{combo->currentText(), combo->itemData(row, ProfileExeRole).toString(),
@@ -51,6 +52,7 @@ void Eq::on_export()
 
 void Eq::on_import()
 {
+    run_pending_tick();
     const QStringList paths = FileDialogs::getOpenFileNames(this, tr("Select files for import"),
                                                             profile_files_folder(), tr("eqp (*.eqp)"));
     if (paths.isEmpty())

@@ -23,6 +23,7 @@ int ask(QWidget* parent, const QString& title, const QString& text, int two_butt
 
 void Eq::on_add()
 {
+    run_pending_tick();
     Profile dialog(this);
     blur.setBlurRadius(5);
     const int result = dialog.exec();
@@ -41,6 +42,7 @@ void Eq::on_add()
 
 void Eq::on_edit(int idx)
 {
+    run_pending_tick();
     QComboBoxEx* combo = ui.combo_profile;
     const int row = qMax(idx, combo->currentIndex());
     if (row < 2)
@@ -76,6 +78,7 @@ void Eq::on_edit(int idx)
 
 void Eq::on_del()
 {
+    run_pending_tick();
     QComboBoxEx* combo = ui.combo_profile;
     const int row = combo->currentIndex();
     if (row < 2)
@@ -106,6 +109,7 @@ void Eq::on_del()
 
 void Eq::on_reset()
 {
+    run_pending_tick();
     QComboBoxEx* combo = ui.combo_profile;
     const int row = combo->currentIndex();
     if (row < 0)

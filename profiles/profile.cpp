@@ -53,7 +53,7 @@ void Profile::build()
 void Profile::equipTypeList()
 {
     equipList(ui.combo_type);
-    ui.combo_type->setFocus(Qt::OtherFocusReason);
+    ui.text_profile->setFocus(Qt::OtherFocusReason);
 }
 
 void Profile::on_type(int idx)

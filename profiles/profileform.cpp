@@ -19,7 +19,8 @@ namespace
 constexpr char kStyleSheet[] =
     "QLabel {padding: 2px;background-color: rgba(0,0,0,0);color: white;font: bold 11pt;}\n"
     "QLineEdit {padding: 2px;background-color: rgba(171,183,182,240);font:  16px;color: black;"
-    "border-radius: 5px;border: 1px solid #CCCCCC;}\n";
+    "border-radius: 5px;border: 1px solid #CCCCCC;selection-background-color: #00aea4;selection-color: "
+    "white;}\n";
 
 QLineEdit* makeLineEdit(Profile* dialog, const char* name, const QRect& geometry)
 {

@@ -2,9 +2,13 @@
 #include "eqfixture.h"
 #include "mainwindow/comboboxex.h"
 #include "mainwindow/trayavailability.h"
+#include "prefs/settings.h"
+#include "profiles/action.h"
+#include "profiles/profile.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
@@ -42,6 +46,8 @@ private slots:
     void withoutTrayMinimiseKeepsTheWindow();
     void pendingMoveIsStoredOnQuit();
     void buttonsActOnPress();
+    void focusShows_data();
+    void focusShows();
 
 private:
     std::unique_ptr<EqFixture> f;
@@ -234,6 +240,64 @@ void TestMainWindow::buttonsActOnPress()
 
     QTest::mousePress(f->child<QPushButton>("button_close"), Qt::LeftButton);
     QVERIFY(!eq->isVisible());
+}
+
+void TestMainWindow::focusShows_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char* window : {"main", "profile", "settings", "confirmation"})
+        QTest::newRow(window) << window;
+}
+
+void TestMainWindow::focusShows()
+{
+    // Every control the keyboard reaches looks different while it has the focus.
+    QFETCH(QString, window);
+    EqFixture::seedProfiles({"Rock||1|"});
+    Eq* eq = f->create();
+    std::unique_ptr<QWidget> dialog;
+    if (window == QLatin1String("profile"))
+        dialog = std::make_unique<Profile>(QStringLiteral("Game"), QStringLiteral("game"), eq);
+    else if (window == QLatin1String("settings"))
+        dialog = std::make_unique<Settings>(eq);
+    else if (window == QLatin1String("confirmation"))
+        dialog = std::make_unique<Action>(eq, QStringLiteral("Confirm action!"), QStringLiteral("Sure?"), 1);
+    QWidget* shown = dialog ? dialog.get() : eq;
+    shown->show();
+    QApplication::setActiveWindow(shown);
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+
+    if (window == QLatin1String("main")) {
+        // The keyboard starts at the selector, which lets Tab go on, and walks the form in reading order.
+        QCOMPARE(QApplication::focusWidget(), f->combo());
+        QStringList walk;
+        for (int step = 0; step < 19; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walk << QApplication::focusWidget()->objectName();
+        }
+        QStringList expected{"button_reset", "button_import", "button_export", "slider_main"};
+        for (int band = 1; band <= 10; ++band)
+            expected << QStringLiteral("slider_band%1").arg(band);
+        expected << QStringList{"button_info", "button_settings", "check_enable", "button_min",
+                                "button_close"};
+        QCOMPARE(walk, expected);
+    }
+
+    QStringList controls;
+    for (QWidget* control : shown->findChildren<QWidget*>()) {
+        const bool kind = qobject_cast<QAbstractButton*>(control) ||
+                          qobject_cast<QAbstractSlider*>(control) || qobject_cast<QComboBox*>(control);
+        if (!kind || !control->isVisible() || !(control->focusPolicy() & Qt::TabFocus))
+            continue;
+        controls << control->objectName();
+        control->clearFocus();
+        const QImage plain = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        QVERIFY2(control->hasFocus(), qPrintable(control->objectName()));
+        const QImage focused = control->grab().toImage();
+        QVERIFY2(focused != plain, qPrintable(control->objectName() + " shows no focus"));
+    }
+    QVERIFY(controls.size() >= 3);
 }
 
 void TestMainWindow::dragByTitleOnly()

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
 
 namespace
 {
@@ -71,6 +73,9 @@ private slots:
     void del();
     void reset_data();
     void reset();
+    void pendingTickRunsBeforeEveryDialog_data();
+    void pendingTickRunsBeforeEveryDialog();
+    void profileDialogTakesTypingAtOnce();
 };
 
 void TestProfileManage::add_data()
@@ -164,7 +169,7 @@ void TestProfileManage::edit_data()
         << 4 << QStringList{"clear text_profile", "type text_profile Pop", save} << ""
         << QStringList{"Jazz||1|" + kLoud, "Pop||0|" + kFlat, "Game|game.exe|0|" + kFlat};
     QTest::newRow("rename the current profile")
-        << 3 << QStringList{"type text_profile 2", save} << ""
+        << 3 << QStringList{"clear text_profile", "type text_profile Jazz2", save} << ""
         << QStringList{"Jazz2||1|" + kLoud, "Rock||0|" + kFlat, "Game|game.exe|0|" + kFlat};
     QTest::newRow("own name, bound to an application")
         << 4 << QStringList{"kind 1", "answer C:\\Apps\\rock.exe", "press button_exe", save} << ""
@@ -345,6 +350,92 @@ void TestProfileManage::reset()
             QCOMPARE(int(level), 12);
     }
     QCOMPARE(active, 1);
+}
+
+void TestProfileManage::pendingTickRunsBeforeEveryDialog_data()
+{
+    QTest::addColumn<QString>("dialog"); // the modal dialog that comes up, or none for a file chooser
+    QTest::addColumn<int>("code");       // a press in the open list, or -1 for the button
+    QTest::addColumn<QString>("button");
+
+    QTest::newRow("add") << "ProfileDialog" << 0 << "";
+    QTest::newRow("edit another profile") << "ProfileDialog" << (3 | clickcode::kGearZone) << "";
+    QTest::newRow("delete another profile") << "ActionDialog" << (3 | clickcode::kBinZone) << "";
+    QTest::newRow("reset") << "ActionDialog" << -1 << "button_reset";
+    QTest::newRow("settings") << "SettingsDialog" << -1 << "button_settings";
+    QTest::newRow("import") << "" << -1 << "button_import";
+    QTest::newRow("export") << "" << -1 << "button_export";
+}
+
+void TestProfileManage::pendingTickRunsBeforeEveryDialog()
+{
+    // A slider moved just before a dialog opens belongs to the profile applied, Jazz: it is stored
+    // before the dialog is up (export writes it), and never into the profile the dialog is about.
+    QFETCH(QString, dialog);
+    QFETCH(int, code);
+    QFETCH(QString, button);
+    EqFixture window;
+    EqFixture::seedProfiles({"Jazz||1|" + kLoud, "Rock||0|" + kFlat});
+    window.create();
+    window.settle();
+    QTemporaryDir dir;
+    const QString exported = dir.filePath(QStringLiteral("Jazz.eqp"));
+    FileDialogs::setNextAnswers(
+        {button == QLatin1String("button_export") ? QStringList{exported} : QStringList()});
+
+    const QString moved = QStringLiteral("3") + kLoud.mid(2);
+    const QString jazzEq = QStringLiteral("SELECT eq FROM profiles WHERE name='Jazz'");
+    window.child<QSlider>(QStringLiteral("slider_main"))->setValue(3);
+    modal::Script script;
+    QString storedWhenUp;
+    if (!dialog.isEmpty())
+        script.on(dialog, [&](QWidget* up) {
+            storedWhenUp = EqFixture::scalar(jazzEq).toString();
+            QMetaObject::invokeMethod(up, "reject");
+        });
+    if (code >= 0)
+        window.pick(code & clickcode::kRowMask, code & ~clickcode::kRowMask);
+    else
+        press(window.eq.get(), button);
+    if (dialog.isEmpty())
+        storedWhenUp = EqFixture::scalar(jazzEq).toString();
+
+    QVERIFY(script.done());
+    QCOMPARE(script.unexpected, QStringList());
+    QCOMPARE(storedWhenUp, moved);
+    if (button == QLatin1String("button_export")) {
+        QFile file(exported);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.readAll().contains(moved.toLatin1()), "the export holds the levels just set");
+    }
+    QTest::qWait(300); // no tick left to store anything elsewhere
+    QCOMPARE(EqFixture::profileRows(), QStringList({"Jazz||1|" + moved, "Rock||0|" + kFlat}));
+    QCOMPARE(window.combo()->itemData(2, ProfileEqRole).toString(), moved);
+}
+
+void TestProfileManage::profileDialogTakesTypingAtOnce()
+{
+    // Typing right after "Add profile" goes into the name; Down there does not switch the kind.
+    EqFixture window;
+    window.create();
+    modal::Script script;
+    QString focused;
+    int kind = -1;
+    script.on(QStringLiteral("ProfileDialog"), [&](QWidget* dialog) {
+        QWidget* focus = dialog->focusWidget();
+        focused = focus ? focus->objectName() : QString();
+        if (focus) {
+            QTest::keyClicks(focus, QStringLiteral("Rock"));
+            QTest::keyClick(focus, Qt::Key_Down);
+        }
+        kind = child<QComboBox>(dialog, QStringLiteral("combo_type"))->currentIndex();
+        press(dialog, QStringLiteral("button_add"));
+    });
+    window.pick(0);
+    QVERIFY(script.done());
+    QCOMPARE(focused, QStringLiteral("text_profile"));
+    QCOMPARE(kind, 0);
+    QCOMPARE(window.names(), QStringList{"Rock"});
 }
 
 QTEST_MAIN(TestProfileManage)

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QScrollBar>
 #include <QSlider>
+#include <QToolTip>
 
 class TestSelectorSync : public QObject
 {
@@ -25,10 +26,16 @@ private slots:
     void choosingAProfileAppliesIt();
     void dispatchOpensTheRightDialog_data();
     void dispatchOpensTheRightDialog();
+    void activationWithoutAPressAppliesItsRow_data();
+    void activationWithoutAPressAppliesItsRow();
+    void onlyAPressInTheListGivesACode();
+    void longNamesStayInTheList();
+    void longListScrolls();
 
     void tickHandsOverEveryProfile();
     void tickStoresTheSliders();
     void flatWhenNothingApplies();
+    void tickStoresIntoTheAppliedProfile();
 
 private:
     QComboBoxEx* combo() const { return f->combo(); }
@@ -211,6 +218,170 @@ void TestSelectorSync::dispatchOpensTheRightDialog()
     QCOMPARE(rowTexts(), QStringList({"Add profile", "", "a", "b"}));
 }
 
+void TestSelectorSync::activationWithoutAPressAppliesItsRow_data()
+{
+    QTest::addColumn<int>("pressed"); // a press used earlier: its row and zone, -1 for none
+    QTest::addColumn<QString>("how"); // "wheel" steps over the closed selector, "keys" in the open list
+    QTest::addColumn<int>("steps");   // rows down (negative: up)
+    QTest::addColumn<int>("applied"); // the row applied afterwards
+
+    QTest::newRow("wheel onto a row whose bin was pressed") << (3 | clickcode::kBinZone) << "wheel" << 1 << 3;
+    QTest::newRow("wheel onto a row whose gear was pressed")
+        << (3 | clickcode::kGearZone) << "wheel" << 1 << 3;
+    QTest::newRow("wheel onto Add profile") << -1 << "wheel" << -1 << 2;
+    QTest::newRow("wheel onto Add profile after pressing it") << 0 << "wheel" << -1 << 2;
+    QTest::newRow("keys onto a row whose bin was pressed") << (3 | clickcode::kBinZone) << "keys" << 1 << 3;
+    QTest::newRow("keys onto Add profile") << -1 << "keys" << -1 << 2;
+}
+
+void TestSelectorSync::activationWithoutAPressAppliesItsRow()
+{
+    QFETCH(int, pressed);
+    QFETCH(QString, how);
+    QFETCH(int, steps);
+    QFETCH(int, applied);
+    EqFixture::seed(EqFixture::profilesTable({"1,'a','',1,NULL", "2,'b','',0,NULL", "3,'c','',0,NULL"}));
+    f->create();
+    modal::Script script; // rejects every dialog, noting it
+    if (pressed >= 0) {
+        f->pick(pressed & clickcode::kRowMask, pressed & ~clickcode::kRowMask);
+        QCOMPARE(script.unexpected.size(), 1); // the press itself opened its dialog
+        script.unexpected.clear();
+    }
+    QCOMPARE(combo()->currentIndex(), 2);
+
+    if (how == QLatin1String("wheel")) {
+        const QPoint at = combo()->rect().center();
+        QWheelEvent wheel(at, combo()->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo(), &wheel);
+    } else {
+        combo()->showPopup();
+        QTRY_VERIFY(combo()->view()->isVisible());
+        for (int i = 0; i < qAbs(steps); ++i)
+            QTest::keyClick(combo()->view(), steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(combo()->view(), Qt::Key_Return);
+    }
+    QCOMPARE(script.unexpected, QStringList());
+    QCOMPARE(combo()->currentIndex(), applied);
+    QCOMPARE(f->markedRow(), applied);
+    QCOMPARE(static_cast<QComboView*>(combo()->view())->click_code, clickcode::kNone);
+    QCOMPARE(rowTexts(), QStringList({"Add profile", "", "a", "b", "c"}));
+}
+
+void TestSelectorSync::onlyAPressInTheListGivesACode()
+{
+    // A button held since a press on the closed selector, moved over a gear, is no press in the list;
+    // a press in the list followed by a move with the button held is, at the row it moves to.
+    EqFixture::seed(EqFixture::profilesTable({"1,'a','',1,NULL", "2,'b','',0,NULL"}));
+    f->create();
+    combo()->showPopup();
+    auto* view = static_cast<QComboView*>(combo()->view());
+    QTRY_VERIFY(view->isVisible());
+    const auto edgeOf = [view](int row) {
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        return QPoint(rect.right() - 3, rect.center().y());
+    };
+    const auto moveHeld = [view](const QPoint& at) {
+        QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+    };
+    moveHeld(edgeOf(3));
+    QCOMPARE(view->click_code, clickcode::kNone);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(20, edgeOf(2).y()));
+    QCOMPARE(view->click_code, 2);
+    moveHeld(edgeOf(3));
+    QCOMPARE(view->click_code, 3 | clickcode::kBinZone);
+    combo()->hidePopup();
+    combo()->showPopup(); // a new opening starts without a press
+    QCOMPARE(view->click_code, clickcode::kNone);
+    combo()->hidePopup();
+}
+
+void TestSelectorSync::longNamesStayInTheList()
+{
+    const QString longName = QString(255, QChar('W'));
+    EqFixture::seedProfiles({longName + "||1|", "Rock||0|"});
+    Eq* eq = f->create();
+
+    // Closed: the name stops short of the arrow, which looks as it does for a short name.
+    const QRect arrow = [this] {
+        QStyleOptionComboBox option;
+        option.initFrom(combo());
+        return combo()->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow,
+                                                combo());
+    }();
+    QVERIFY(!arrow.isEmpty());
+    const QImage withLong = combo()->grab().toImage().copy(arrow);
+    const int shown = combo()->currentIndex();
+    QCOMPARE(combo()->currentText(), longName);
+    combo()->setItemText(shown, QStringLiteral("W"));
+    const QImage withShort = combo()->grab().toImage().copy(arrow);
+    combo()->setItemText(shown, longName);
+    QCOMPARE(withLong, withShort);
+
+    // Open: no wider than the window, every row as wide as the list with its picture at the right end.
+    combo()->showPopup();
+    auto* view = static_cast<QComboView*>(combo()->view());
+    QTRY_VERIFY(view->isVisible());
+    QVERIFY(view->window()->width() <= eq->width());
+    const auto* delegate = static_cast<ComboBoxDelegate*>(view->itemDelegate());
+    for (int row : {2, 3}) {
+        const QModelIndex index = view->model()->index(row, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.font = view->font();
+        option.rect = view->visualRect(index);
+        option.decorationPosition = QStyleOptionViewItem::Right;
+        option.decorationAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        option.decorationSize = QSize(44, 22);
+        QVERIFY(option.rect.right() < view->viewport()->width());
+        const QRect picture = delegate->pictureRect(option, index);
+        QVERIFY2(view->viewport()->rect().contains(picture), qPrintable(QString::number(row)));
+        QVERIFY(picture.right() > view->viewport()->width() - 30);
+        const bool isLong = combo()->itemText(row) == longName;
+        QCOMPARE(delegate->elides(option, index), isLong);
+
+        const int y = picture.center().y();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(picture.left() + 8, y));
+        QCOMPARE(view->click_code, row | clickcode::kGearZone);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(picture.right() - 8, y));
+        QCOMPARE(view->click_code, row | clickcode::kBinZone);
+
+        // The tool tip names a cut name in full.
+        const QPoint inText(option.rect.left() + 30, y);
+        QHelpEvent help(QEvent::ToolTip, inText, view->viewport()->mapToGlobal(inText));
+        QApplication::sendEvent(view->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), isLong ? longName : QString());
+        QToolTip::hideText();
+    }
+    combo()->hidePopup();
+}
+
+void TestSelectorSync::longListScrolls()
+{
+    // The open list shows at most 15 rows and scrolls the rest, however many profiles there are.
+    QStringList rows;
+    for (int i = 1; i <= 300; ++i)
+        rows << QString("%1,'p%2','',%3,NULL").arg(i).arg(i, 3, 10, QChar('0')).arg(i == 1);
+    EqFixture::seed(EqFixture::profilesTable(rows));
+    f->create();
+    QStyleOptionComboBox option;
+    option.initFrom(combo());
+    QVERIFY2(!combo()->style()->styleHint(QStyle::SH_ComboBox_Popup, &option, combo()),
+             "a list that keeps to its maximum of rows");
+    combo()->showPopup();
+    auto* view = static_cast<QComboView*>(combo()->view());
+    QTRY_VERIFY(view->isVisible());
+    const int rowHeight = view->visualRect(view->model()->index(2, 0)).height();
+    QVERIFY(view->viewport()->height() <= 16 * rowHeight);
+    QVERIFY(view->verticalScrollBar()->isVisible());
+    QVERIFY(view->verticalScrollBar()->maximum() > 0);
+    combo()->hidePopup();
+}
+
 void TestSelectorSync::tickHandsOverEveryProfile()
 {
     EqFixture::seed(EqFixture::profilesTable(
@@ -250,7 +421,7 @@ void TestSelectorSync::tickStoresTheSliders()
 
 void TestSelectorSync::flatWhenNothingApplies()
 {
-    // No profile: one flat record. Switched off: one flat record, and the levels are not stored.
+    // No profile: one flat record. Switched off: one flat record, while the levels are still stored.
     f->create();
     auto* check = f->child<QCheckBox>("check_enable");
     check->setChecked(false);
@@ -260,16 +431,55 @@ void TestSelectorSync::flatWhenNothingApplies()
              QStringLiteral("update_eq 1 [1||12,12,12,12,12,12,12,12,12,12,12]"));
     f->destroy();
 
+    // A move followed at once by switching off is still stored; the engine gets the flat record.
     EqFixture::seed(EqFixture::profilesTable({"1,'a','',1,'12,12,12,12,12,12,12,12,12,12,12'"}));
     f->create();
     f->settle();
+    f->child<QSlider>("slider_band2")->setValue(3);
     f->child<QCheckBox>("check_enable")->setChecked(false);
-    f->child<QSlider>("slider_band2")->setValue(3); // moved while off (disabled for the user)
     QTRY_COMPARE_WITH_TIMEOUT(f->spy.callCount("update_eq"), 1, 1000);
     QCOMPARE(f->spy.calls().filter("update_eq").last(),
              QStringLiteral("update_eq 1 [1||12,12,12,12,12,12,12,12,12,12,12]"));
     QCOMPARE(EqFixture::scalar("SELECT eq FROM profiles").toString(),
-             QStringLiteral("12,12,12,12,12,12,12,12,12,12,12"));
+             QStringLiteral("12,12,3,12,12,12,12,12,12,12,12"));
+    // Moved while off (disabled for the user, but another profile may have been chosen): stored too.
+    f->child<QSlider>("slider_band3")->setValue(4);
+    QTRY_COMPARE_WITH_TIMEOUT(f->spy.callCount("update_eq"), 2, 1000);
+    QCOMPARE(EqFixture::scalar("SELECT eq FROM profiles").toString(),
+             QStringLiteral("12,12,3,4,12,12,12,12,12,12,12"));
+    QCOMPARE(f->spy.calls().filter("update_eq").last(),
+             QStringLiteral("update_eq 1 [1||12,12,12,12,12,12,12,12,12,12,12]"));
+}
+
+void TestSelectorSync::tickStoresIntoTheAppliedProfile()
+{
+    // A move made just before another profile is chosen stays with the profile it was made on.
+    EqFixture::seed(EqFixture::profilesTable(
+        {"1,'a','',1,'12,12,12,12,12,12,12,12,12,12,12'", "2,'b','',0,'5,5,5,5,5,5,5,5,5,5,5'"}));
+    f->create();
+    f->settle();
+    f->child<QSlider>("slider_main")->setValue(20);
+    f->pick(3);
+    QCOMPARE(f->positions().first(), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(f->spy.callCount("update_eq"), 2, 1000);
+    QCOMPARE(EqFixture::scalar("SELECT eq FROM profiles WHERE id=1").toString(),
+             QStringLiteral("20,12,12,12,12,12,12,12,12,12,12"));
+    QCOMPARE(EqFixture::scalar("SELECT eq FROM profiles WHERE id=2").toString(),
+             QStringLiteral("5,5,5,5,5,5,5,5,5,5,5"));
+    QCOMPARE(combo()->itemData(2, ProfileEqRole).toString(),
+             QStringLiteral("20,12,12,12,12,12,12,12,12,12,12"));
+
+    // A tick finds the applied profile by its id, whatever row the selector rests on meanwhile.
+    f->child<QSlider>("slider_main")->setValue(7);
+    {
+        const QSignalBlocker blocker(combo());
+        combo()->setCurrentIndex(2);
+    }
+    f->eq->on_timeout();
+    QCOMPARE(EqFixture::scalar("SELECT eq FROM profiles WHERE id=2").toString(),
+             QStringLiteral("7,5,5,5,5,5,5,5,5,5,5"));
+    QCOMPARE(EqFixture::scalar("SELECT eq FROM profiles WHERE id=1").toString(),
+             QStringLiteral("20,12,12,12,12,12,12,12,12,12,12"));
 }
 
 QTEST_MAIN(TestSelectorSync)

@@ -84,7 +84,7 @@ int main(int argc, char** argv)
 
     Eq eq;
     eq.show();
-    for (const QString code : {QStringLiteral("eng"), QStringLiteral("rus")}) {
+    for (const QString& code : {QStringLiteral("eng"), QStringLiteral("rus")}) {
         eq.load_language(code);
         QApplication::processEvents();
         save(masked(&eq, 10), out, "main-" + code);
