@@ -17,7 +17,7 @@ namespace
 constexpr std::size_t kSegmentFrames = 32; // coefficients are recomputed every segment while gliding
 constexpr double kGlideSeconds = 0.030;    // a new setting takes this long to arrive
 constexpr double kFadeSeconds = 0.020;     // fade from the filtered to the untouched signal
-constexpr int kStages = kBands;
+constexpr int kStages = kSections;
 constexpr int kTaps = kStages + 1; // the signal before, between and after the stages
 constexpr double kPi = 3.14159265358979323846;
 
@@ -44,8 +44,8 @@ struct StreamProcessor::Impl {
     uint64_t seenVersion = ~uint64_t(0);
     Levels target = kFlatLevels;
 
-    // Gliding: the gains move from glideFrom to glideTo in glideSegments segments.
-    BandGains glideFrom{}, glideTo{}, gainsNow{};
+    // Gliding: the section gains move from glideFrom to glideTo in glideSegments segments.
+    SectionGains glideFrom{}, glideTo{}, gainsNow{};
     double volumeFrom = 1, volumeTo = 1, volumeNow = 1;
     int glideSegment = 0, glideSegments = 0;
     std::size_t segmentLeft = 0; // frames left in the current segment
@@ -107,10 +107,12 @@ void StreamProcessor::Impl::retarget(const Levels& levels)
     BandGains settings{};
     for (int i = 0; i < kBands; ++i)
         settings[i] = levelToDb(levels[i + 1]);
+    const EqDesign solved = flat ? EqDesign{} : design.solve(settings);
     glideFrom = gainsNow;
-    glideTo = flat ? BandGains{} : design.solve(settings);
+    glideTo = solved.gains;
     volumeFrom = volumeNow;
-    volumeTo = std::pow(10.0, levelToDb(levels[0]) / 20);
+    // The gain slider and the design's broadband level are one multiplication.
+    volumeTo = std::pow(10.0, (levelToDb(levels[0]) + solved.levelDb) / 20);
     glideSegment = 0;
     glideSegments = std::max(1, int(std::lround(kGlideSeconds * design.sampleRate() / kSegmentFrames)));
 }
@@ -126,7 +128,7 @@ void StreamProcessor::Impl::enterActive()
                 state[(std::size_t(t) * 2 + 1) * channels + c] = lastFrames[channels + c];
             }
         for (int k = 0; k < kStages; ++k) {
-            coefs[k] = toCoefs(design.filter(k, 0));
+            coefs[k] = toCoefs(design.section(k, 0));
             steps[k] = {};
         }
         volume = 1;
@@ -160,7 +162,7 @@ void StreamProcessor::Impl::startSegment()
     const double t = 0.5 - 0.5 * std::cos(kPi * glideSegment / glideSegments);
     for (int k = 0; k < kStages; ++k) {
         gainsNow[k] = glideFrom[k] + (glideTo[k] - glideFrom[k]) * t;
-        const Coefs end = segmentEnd[k] = toCoefs(design.filter(k, gainsNow[k]));
+        const Coefs end = segmentEnd[k] = toCoefs(design.section(k, gainsNow[k]));
         const double n = kSegmentFrames;
         steps[k] = {(end.b0 - coefs[k].b0) / n, (end.b1 - coefs[k].b1) / n, (end.b2 - coefs[k].b2) / n,
                     (end.a1 - coefs[k].a1) / n, (end.a2 - coefs[k].a2) / n};
@@ -232,7 +234,9 @@ template <unsigned CH> void StreamProcessor::Impl::run(float* io, std::size_t fr
     }
 }
 
-// Stereo with both channels of a frame in one SSE2 register: the arithmetic of run<2>.
+// Stereo with both channels of a frame in one SSE2 register: the arithmetic of run<2>, kBlock frames
+// at a time, so that each section's coefficients and history are loaded and stored once per kBlock
+// frames rather than once per frame.
 void StreamProcessor::Impl::runStereo(float* io, std::size_t frames) noexcept
 {
 #if defined(KVOR_HAVE_SSE2)
@@ -240,41 +244,63 @@ void StreamProcessor::Impl::runStereo(float* io, std::size_t frames) noexcept
         run<2>(io, frames, 2);
         return;
     }
-    __m128d b0[kStages], b1[kStages], b2[kStages], a2[kStages];
-    for (int k = 0; k < kStages; ++k) {
+    for (int k = kShelves; k < kStages; ++k)
         if (coefs[k].a1 != coefs[k].b1) { // not peaking sections: the plain loop
             run<2>(io, frames, 2);
             return;
         }
+    constexpr int kBlock = 4;
+    __m128d b0[kStages], b1[kStages], b2[kStages], a1[kStages], a2[kStages];
+    for (int k = 0; k < kStages; ++k) {
         b0[k] = _mm_set1_pd(coefs[k].b0);
         b1[k] = _mm_set1_pd(coefs[k].b1);
         b2[k] = _mm_set1_pd(coefs[k].b2);
+        a1[k] = _mm_set1_pd(coefs[k].a1);
         a2[k] = _mm_set1_pd(coefs[k].a2);
     }
     const __m128d vol = _mm_set1_pd(volume);
     double* st = state.data();
     double* last = st + std::size_t(kStages) * 4;
-    for (std::size_t f = 0; f < frames; ++f, io += 2) {
-        __m128d v = _mm_mul_pd(_mm_set_pd(double(io[1]), double(io[0])), vol);
+    std::size_t f = 0;
+    for (; f + kBlock <= frames; f += kBlock, io += 2 * kBlock) {
+        // x: a section's input, y: its output, each with the two frames before the block in front.
+        __m128d x[kBlock + 2], y[kBlock + 2];
+        for (int j = 0; j < kBlock; ++j)
+            x[j + 2] = _mm_mul_pd(_mm_set_pd(double(io[2 * j + 1]), double(io[2 * j])), vol);
         for (int k = 0; k < kStages; ++k) {
-            double* x = st + k * 4;
-            const __m128d x1 = _mm_loadu_pd(x), x2 = _mm_loadu_pd(x + 2);
-            const __m128d y1 = _mm_loadu_pd(x + 4), y2 = _mm_loadu_pd(x + 6);
-            // A peaking section has b1 == a1: b1 x1 - a1 y1 = b1 (x1 - y1), one multiplication less.
-            const __m128d rest = _mm_add_pd(_mm_mul_pd(b1[k], _mm_sub_pd(x1, y1)),
-                                            _mm_sub_pd(_mm_mul_pd(b2[k], x2), _mm_mul_pd(a2[k], y2)));
-            _mm_storeu_pd(x + 2, x1);
-            _mm_storeu_pd(x, v);
-            v = _mm_add_pd(_mm_mul_pd(b0[k], v), rest);
+            double* h = st + k * 4; // [input n-1, n-2][output n-1, n-2], the output's being the next input's
+            x[1] = _mm_loadu_pd(h);
+            x[0] = _mm_loadu_pd(h + 2);
+            y[1] = _mm_loadu_pd(h + 4);
+            y[0] = _mm_loadu_pd(h + 6);
+            _mm_storeu_pd(h, x[kBlock + 1]);
+            _mm_storeu_pd(h + 2, x[kBlock]);
+            for (int j = 0; j < kBlock; ++j) {
+                if (k < kShelves)
+                    y[j + 2] =
+                        _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0[k], x[j + 2]), _mm_mul_pd(b1[k], x[j + 1])),
+                                   _mm_sub_pd(_mm_mul_pd(b2[k], x[j]), _mm_add_pd(_mm_mul_pd(a1[k], y[j + 1]),
+                                                                                  _mm_mul_pd(a2[k], y[j]))));
+                else // a peaking section has b1 == a1: b1 x1 - a1 y1 = b1 (x1 - y1), one multiplication less
+                    y[j + 2] =
+                        _mm_add_pd(_mm_mul_pd(b0[k], x[j + 2]),
+                                   _mm_add_pd(_mm_mul_pd(b1[k], _mm_sub_pd(x[j + 1], y[j + 1])),
+                                              _mm_sub_pd(_mm_mul_pd(b2[k], x[j]), _mm_mul_pd(a2[k], y[j]))));
+            }
+            for (int j = 2; j < kBlock + 2; ++j)
+                x[j] = y[j];
         }
-        _mm_storeu_pd(last + 2, _mm_loadu_pd(last));
-        _mm_storeu_pd(last, v);
-        double out[2];
-        _mm_storeu_pd(out, v);
-        const double g = limiter.next(std::max(std::fabs(out[0]), std::fabs(out[1])));
-        io[0] = float(Limiter::knee(out[0] * g));
-        io[1] = float(Limiter::knee(out[1] * g));
+        _mm_storeu_pd(last, x[kBlock + 1]);
+        _mm_storeu_pd(last + 2, x[kBlock]);
+        for (int j = 0; j < kBlock; ++j) {
+            double out[2];
+            _mm_storeu_pd(out, x[j + 2]);
+            const double g = limiter.next(std::max(std::fabs(out[0]), std::fabs(out[1])));
+            io[2 * j] = float(Limiter::knee(out[0] * g));
+            io[2 * j + 1] = float(Limiter::knee(out[1] * g));
+        }
     }
+    run<2>(io, frames - f, 2);
 #else
     run<2>(io, frames, 2);
 #endif
