@@ -134,13 +134,13 @@ private slots:
             << 96000.0 << bands({12, 12, 6, 0, 0, 0, 0, 6, 12, 12}) << 0.5;
         // 12, 14 and 16 kHz lie only 0.2 octave apart: a step there is steeper than second-order sections
         // can follow. Alternating +-12 is the steepest curve there is: it swings by 24 dB within 0.2 octave.
-        QTest::newRow("44.1 kHz, 16 kHz +12") << 44100.0 << bands({0, 0, 0, 0, 0, 0, 0, 0, 0, 12}) << 1.5;
+        QTest::newRow("44.1 kHz, 16 kHz +12") << 44100.0 << bands({0, 0, 0, 0, 0, 0, 0, 0, 0, 12}) << 1.0;
         QTest::newRow("44.1 kHz, alternating")
-            << 44100.0 << bands({12, -12, 12, -12, 12, -12, 12, -12, 12, -12}) << 3.5;
+            << 44100.0 << bands({12, -12, 12, -12, 12, -12, 12, -12, 12, -12}) << 1.5;
         QTest::newRow("48 kHz, alternating")
-            << 48000.0 << bands({-12, 12, -12, 12, -12, 12, -12, 12, -12, 12}) << 3.5;
+            << 48000.0 << bands({-12, 12, -12, 12, -12, 12, -12, 12, -12, 12}) << 1.5;
         QTest::newRow("96 kHz, alternating")
-            << 96000.0 << bands({-12, 12, -12, 12, -12, 12, -12, 12, -12, 12}) << 5.0;
+            << 96000.0 << bands({-12, 12, -12, 12, -12, 12, -12, 12, -12, 12}) << 1.5;
     }
 
     // The response follows the curve of the settings, and at the band centres within 0.5 dB.
@@ -210,7 +210,7 @@ private slots:
               bands({0, 0, 0, 0, 0, 12, -12, 12, -12, 12})}) {
             const Errors e = errorsOf(eq, s);
             qInfo("worst %.2f dB at %.0f Hz, centres within %.2f dB", e.worst, e.worstHz, e.centres);
-            QVERIFY2(e.worst < 3.0, qPrintable(QString("%1 dB at %2 Hz").arg(e.worst).arg(e.worstHz)));
+            QVERIFY2(e.worst < 1.5, qPrintable(QString("%1 dB at %2 Hz").arg(e.worst).arg(e.worstHz)));
             for (double g : eq.solve(s).gains)
                 QVERIFY(std::fabs(g) <= GraphicEqDesign::kMaxSectionGainDb);
         }

@@ -18,20 +18,31 @@ struct SectionSpec {
     double width;
 };
 
-// The sections: a low shelf under the 70 Hz band and a high shelf over the 16 kHz band, then peaking
-// sections at the ten band centres and between them, closer where the bands lie closer. Their places
-// and widths were found by a search over random settings at 48 kHz that minimised the 95th percentile
-// of the error against the target curve.
+// The sections: a low shelf that carries the lowest band's level down to 20 Hz and a high shelf that
+// carries the top bands' level up to Nyquist, then 22 peaking sections, at or between the band centres
+// and closest where the bands lie closest (three around 14 kHz). Their places and widths were found by a
+// coordinate search over 150 random settings and the extreme ones at 48 kHz (the extreme ones at 96 kHz
+// too) that minimised the 95th percentile of the error against the target curve plus a twentieth of
+// the worst error.
 constexpr std::array<SectionSpec, kSections> kSpecs = {{
-    {Kind::LowShelf, 90, 0.700}, {Kind::HighShelf, 14799.3, 0.740}, {Kind::Peak, 70, 0.950},
-    {Kind::Peak, 93.3, 1.061},   {Kind::Peak, 138.9, 1.324},        {Kind::Peak, 190.3, 1.135},
-    {Kind::Peak, 283.5, 0.589},  {Kind::Peak, 338.2, 1.266},        {Kind::Peak, 503.3, 0.803},
-    {Kind::Peak, 634.2, 0.961},  {Kind::Peak, 865.5, 0.618},        {Kind::Peak, 1000, 0.846},
-    {Kind::Peak, 1316.1, 0.784}, {Kind::Peak, 1830.9, 0.829},       {Kind::Peak, 2409.5, 0.532},
-    {Kind::Peak, 3171.1, 1.462}, {Kind::Peak, 5151.4, 0.793},       {Kind::Peak, 6342.1, 1.630},
-    {Kind::Peak, 9480.5, 0.793}, {Kind::Peak, 12000, 0.485},        {Kind::Peak, 13000, 0.200},
-    {Kind::Peak, 14000, 0.312},  {Kind::Peak, 15000, 0.200},        {Kind::Peak, 16000, 0.289},
+    {Kind::LowShelf, 95.1, 0.627}, {Kind::HighShelf, 13245.7, 0.740}, {Kind::Peak, 70, 0.950},
+    {Kind::Peak, 93.3, 1.185},     {Kind::Peak, 131.4, 1.324},        {Kind::Peak, 190.3, 1.135},
+    {Kind::Peak, 283.5, 0.589},    {Kind::Peak, 338.2, 1.266},        {Kind::Peak, 503.3, 0.719},
+    {Kind::Peak, 634.2, 1.074},    {Kind::Peak, 865.5, 0.618},        {Kind::Peak, 1000, 0.945},
+    {Kind::Peak, 1316.1, 0.784},   {Kind::Peak, 1830.9, 0.829},       {Kind::Peak, 2409.5, 0.594},
+    {Kind::Peak, 3171.1, 1.462},   {Kind::Peak, 5151.4, 0.793},       {Kind::Peak, 6342.1, 1.630},
+    {Kind::Peak, 9480.5, 0.793},   {Kind::Peak, 12000, 0.485},        {Kind::Peak, 13741.2, 0.250},
+    {Kind::Peak, 14000, 0.279},    {Kind::Peak, 14190.9, 0.223},      {Kind::Peak, 16000, 0.232},
 }};
+
+constexpr bool shelvesFirst()
+{
+    for (int k = 0; k < kSections; ++k)
+        if ((kSpecs[k].kind == Kind::Peak) != (k >= kShelves))
+            return false;
+    return kSpecs[0].kind == Kind::LowShelf && kSpecs[1].kind == Kind::HighShelf;
+}
+static_assert(shelvesFirst(), "the processing takes the first kShelves sections for the shelves");
 
 // Weight of a band centre against a grid point in the fit: the centres are what the sliders show.
 constexpr double kCentreWeight = 8.0;
@@ -41,7 +52,7 @@ constexpr double kHighestDesigned = 20000.0;
 // The gain at which the interaction of the sections is first measured, the passes after it, and the
 // weight that keeps the sections' gains from growing where they buy little.
 constexpr double kPrototypeDb = 12.0;
-constexpr int kRefinements = 3;
+constexpr int kRefinements = 2;
 constexpr double kRidge = 1e-4;
 
 constexpr int kUnknowns = kSections + 1; // the broadband level, then the sections

@@ -20,6 +20,7 @@ constexpr double kFadeSeconds = 0.020;     // fade from the filtered to the unto
 constexpr int kStages = kSections;
 constexpr int kTaps = kStages + 1; // the signal before, between and after the stages
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kBlock = 4; // frames per round of the steady loops
 
 struct Coefs {
     double b0, b1, b2, a1, a2;
@@ -61,6 +62,7 @@ struct StreamProcessor::Impl {
     std::vector<double> state;     // [tap][n-1, n-2][channel]
     std::vector<float> lastFrames; // the last two input frames while bypassing, newest first
     std::vector<float> dry;        // one frame, while fading out
+    std::vector<double> blockOut;  // kBlock frames of output before the limiter
 
     bool gliding() const { return glideSegment < glideSegments; }
     void setFormat(unsigned ch);
@@ -69,6 +71,7 @@ struct StreamProcessor::Impl {
     void enterActive();
     template <unsigned CH> void run(float* io, std::size_t frames, unsigned ch) noexcept;
     void runStereo(float* io, std::size_t frames) noexcept;
+    void runSteady(float* io, std::size_t frames) noexcept;
     void runAny(float* io, std::size_t frames) noexcept;
     void keepLastFrames(const float* io, std::size_t frames) noexcept;
     void sanitize() noexcept;
@@ -80,6 +83,7 @@ void StreamProcessor::Impl::setFormat(unsigned ch)
     state.assign(std::size_t(ch) * kTaps * 2, 0.0);
     lastFrames.assign(std::size_t(ch) * 2, 0.0f);
     dry.assign(ch, 0.0f);
+    blockOut.assign(std::size_t(ch) * kBlock, 0.0);
     limiter.setSampleRate(design.sampleRate());
     limiter.reset();
     fadeFrames = std::max<std::size_t>(1, std::size_t(kFadeSeconds * design.sampleRate()));
@@ -249,7 +253,6 @@ void StreamProcessor::Impl::runStereo(float* io, std::size_t frames) noexcept
             run<2>(io, frames, 2);
             return;
         }
-    constexpr int kBlock = 4;
     __m128d b0[kStages], b1[kStages], b2[kStages], a1[kStages], a2[kStages];
     for (int k = 0; k < kStages; ++k) {
         b0[k] = _mm_set1_pd(coefs[k].b0);
@@ -306,12 +309,61 @@ void StreamProcessor::Impl::runStereo(float* io, std::size_t frames) noexcept
 #endif
 }
 
+// Steady coefficients, any channel count: the arithmetic of run<0>, kBlock frames at a time and one
+// channel after the other, so that each section's coefficients and history are loaded once per block.
+void StreamProcessor::Impl::runSteady(float* io, std::size_t frames) noexcept
+{
+    const unsigned n = channels;
+    double* st = state.data();
+    double* last = st + std::size_t(kStages) * 2 * n;
+    std::size_t f = 0;
+    for (; f + kBlock <= frames; f += kBlock, io += std::size_t(kBlock) * n) {
+        for (unsigned c = 0; c < n; ++c) {
+            // x: a section's input, y: its output, each with the two frames before the block in front.
+            double x[kBlock + 2], y[kBlock + 2];
+            for (int j = 0; j < kBlock; ++j)
+                x[j + 2] = double(io[std::size_t(j) * n + c]) * volume;
+            for (int k = 0; k < kStages; ++k) {
+                double* h = st + std::size_t(k) * 2 * n + c;
+                x[1] = h[0];
+                x[0] = h[n];
+                y[1] = h[2 * n];
+                y[0] = h[3 * n];
+                h[0] = x[kBlock + 1];
+                h[n] = x[kBlock];
+                const Coefs q = coefs[k];
+                for (int j = 0; j < kBlock; ++j)
+                    y[j + 2] =
+                        q.b0 * x[j + 2] + q.b1 * x[j + 1] + q.b2 * x[j] - q.a1 * y[j + 1] - q.a2 * y[j];
+                for (int j = 2; j < kBlock + 2; ++j)
+                    x[j] = y[j];
+            }
+            last[c] = x[kBlock + 1];
+            last[n + c] = x[kBlock];
+            for (int j = 0; j < kBlock; ++j)
+                blockOut[std::size_t(j) * n + c] = x[j + 2];
+        }
+        for (int j = 0; j < kBlock; ++j) {
+            const double* out = blockOut.data() + std::size_t(j) * n;
+            double peak = 0;
+            for (unsigned c = 0; c < n; ++c)
+                peak = std::max(peak, std::fabs(out[c]));
+            const double g = limiter.next(peak);
+            for (unsigned c = 0; c < n; ++c)
+                io[std::size_t(j) * n + c] = float(Limiter::knee(out[c] * g));
+        }
+    }
+    run<0>(io, frames - f, n);
+}
+
 void StreamProcessor::Impl::runAny(float* io, std::size_t frames) noexcept
 {
-    if (channels == 1)
-        run<1>(io, frames, 1);
-    else if (channels == 2)
+    if (channels == 2)
         runStereo(io, frames);
+    else if (!moving)
+        runSteady(io, frames);
+    else if (channels == 1)
+        run<1>(io, frames, 1);
     else
         run<0>(io, frames, channels);
 }
