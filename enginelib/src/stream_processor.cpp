@@ -279,16 +279,13 @@ void StreamProcessor::Impl::runStereo(float* io, std::size_t frames) noexcept
             _mm_storeu_pd(h, x[kBlock + 1]);
             _mm_storeu_pd(h + 2, x[kBlock]);
             for (int j = 0; j < kBlock; ++j) {
-                if (k < kShelves)
-                    y[j + 2] =
-                        _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0[k], x[j + 2]), _mm_mul_pd(b1[k], x[j + 1])),
-                                   _mm_sub_pd(_mm_mul_pd(b2[k], x[j]), _mm_add_pd(_mm_mul_pd(a1[k], y[j + 1]),
-                                                                                  _mm_mul_pd(a2[k], y[j]))));
-                else // a peaking section has b1 == a1: b1 x1 - a1 y1 = b1 (x1 - y1), one multiplication less
-                    y[j + 2] =
-                        _mm_add_pd(_mm_mul_pd(b0[k], x[j + 2]),
-                                   _mm_add_pd(_mm_mul_pd(b1[k], _mm_sub_pd(x[j + 1], y[j + 1])),
-                                              _mm_sub_pd(_mm_mul_pd(b2[k], x[j]), _mm_mul_pd(a2[k], y[j]))));
+                // The section's new input enters last, so that the next section waits for one
+                // multiplication and one addition, not for the whole sum.
+                const __m128d older =
+                    _mm_add_pd(_mm_mul_pd(b1[k], x[j + 1]),
+                               _mm_sub_pd(_mm_mul_pd(b2[k], x[j]), _mm_mul_pd(a2[k], y[j])));
+                const __m128d rest = _mm_sub_pd(older, _mm_mul_pd(a1[k], y[j + 1]));
+                y[j + 2] = _mm_add_pd(_mm_mul_pd(b0[k], x[j + 2]), rest);
             }
             for (int j = 2; j < kBlock + 2; ++j)
                 x[j] = y[j];
@@ -332,9 +329,9 @@ void StreamProcessor::Impl::runSteady(float* io, std::size_t frames) noexcept
                 h[0] = x[kBlock + 1];
                 h[n] = x[kBlock];
                 const Coefs q = coefs[k];
-                for (int j = 0; j < kBlock; ++j)
+                for (int j = 0; j < kBlock; ++j) // the new input enters last, as in runStereo
                     y[j + 2] =
-                        q.b0 * x[j + 2] + q.b1 * x[j + 1] + q.b2 * x[j] - q.a1 * y[j + 1] - q.a2 * y[j];
+                        q.b0 * x[j + 2] + (q.b1 * x[j + 1] + (q.b2 * x[j] - q.a2 * y[j]) - q.a1 * y[j + 1]);
                 for (int j = 2; j < kBlock + 2; ++j)
                     x[j] = y[j];
             }
