@@ -35,15 +35,6 @@ constexpr std::array<SectionSpec, kSections> kSpecs = {{
     {Kind::Peak, 14000, 0.279},    {Kind::Peak, 14190.9, 0.223},      {Kind::Peak, 16000, 0.232},
 }};
 
-constexpr bool shelvesFirst()
-{
-    for (int k = 0; k < kSections; ++k)
-        if ((kSpecs[k].kind == Kind::Peak) != (k >= kShelves))
-            return false;
-    return kSpecs[0].kind == Kind::LowShelf && kSpecs[1].kind == Kind::HighShelf;
-}
-static_assert(shelvesFirst(), "the processing takes the first kShelves sections for the shelves");
-
 // Weight of a band centre against a grid point in the fit: the centres are what the sliders show.
 constexpr double kCentreWeight = 8.0;
 constexpr double kLowestDesigned = 20.0; // Hz
@@ -59,7 +50,7 @@ constexpr int kUnknowns = kSections + 1; // the broadband level, then the sectio
 using Matrix = std::array<std::array<double, kUnknowns>, kUnknowns>;
 using Vector = std::array<double, kUnknowns>;
 
-// Solves m x = rhs by Gaussian elimination with partial pivoting (m and rhs are scratch copies).
+// Solves m x = rhs by Gaussian elimination with partial pivoting; m and rhs are used up.
 bool solveLinear(Matrix& m, Vector& rhs, Vector& x) noexcept
 {
     for (int c = 0; c < kUnknowns; ++c) {

@@ -38,8 +38,7 @@ struct Biquad {
 // Magnitude in decibels of a section at frequency f (Hz) for sample rate fs.
 double magnitudeDb(const Biquad& s, double f, double fs) noexcept;
 
-// The sections of the cascade: the shelves first, then the peaking sections.
-constexpr int kShelves = 2;
+// The second-order sections of the cascade: two shelves and 22 peaking sections.
 constexpr int kSections = 24;
 using SectionGains = std::array<double, kSections>; // decibels, one per section
 

@@ -248,11 +248,6 @@ void StreamProcessor::Impl::runStereo(float* io, std::size_t frames) noexcept
         run<2>(io, frames, 2);
         return;
     }
-    for (int k = kShelves; k < kStages; ++k)
-        if (coefs[k].a1 != coefs[k].b1) { // not peaking sections: the plain loop
-            run<2>(io, frames, 2);
-            return;
-        }
     __m128d b0[kStages], b1[kStages], b2[kStages], a1[kStages], a2[kStages];
     for (int k = 0; k < kStages; ++k) {
         b0[k] = _mm_set1_pd(coefs[k].b0);
