@@ -1,5 +1,6 @@
 // The equalizer design against the curve the sliders draw, and the processing against the design.
 #include "eq_design.h"
+#include "judged.h"
 #include "stream_processor.h"
 #include "test_engine_records.h"
 
@@ -13,17 +14,6 @@ Q_DECLARE_METATYPE(BandGains)
 
 namespace
 {
-
-// The frequencies the response is judged at: 200 log-spaced points from 20 Hz to 20 kHz, or to 0.45
-// of the sample rate if that is lower.
-std::vector<double> judgedFrequencies(double fs)
-{
-    const double top = std::min(20000.0, 0.45 * fs);
-    std::vector<double> f(200);
-    for (int i = 0; i < 200; ++i)
-        f[std::size_t(i)] = 20 * std::pow(top / 20, i / 199.0);
-    return f;
-}
 
 struct Errors {
     double worst = 0, worstHz = 0, centres = 0;

@@ -8,6 +8,7 @@
 //                                   the response measured from a render (eqrender) of white noise: the
 //                                   errors at the judged frequencies, one a line, then the centres'
 #include "eq_design.h"
+#include "judged.h"
 #include "wavfile.h"
 
 #include <QCoreApplication>
@@ -24,15 +25,6 @@ namespace
 {
 
 constexpr double kPi = 3.14159265358979323846;
-
-std::vector<double> judgedFrequencies(double fs)
-{
-    const double top = std::min(20000.0, 0.45 * fs);
-    std::vector<double> f(200);
-    for (int i = 0; i < 200; ++i)
-        f[std::size_t(i)] = 20 * std::pow(top / 20, i / 199.0);
-    return f;
-}
 
 // All +12, all -12, alternating both ways, then random settings in slider steps.
 std::vector<BandGains> settingsUnderTest(int random)
