@@ -62,6 +62,7 @@ private:
     void create_tray();
     void restore_selection();
     void set_enable_text(int state);
+    QString profile_files_folder() const;
 
     Ui::EqDialog ui;
     QPoint drag_pos;
@@ -84,4 +85,5 @@ private:
     QTimer* timer = nullptr;
     QTranslator translator;
     QString app_dir;
+    QString profile_folder; // where the last profile file was chosen; empty before the first
 };

@@ -21,6 +21,8 @@ void Settings::init_values(QString code, int autostart)
     ui.combo_language->setCurrentIndex(code == QLatin1String("rus") ? 0 : 1);
     ui.check_autostart->setCheckState(autostart != 0 ? Qt::Checked : Qt::Unchecked);
     on_autostart(autostart);
+    saved_language = ui.combo_language->currentIndex();
+    saved_autostart = ui.check_autostart->checkState();
 }
 
 void Settings::retranslate()
@@ -33,7 +35,18 @@ void Settings::on_save()
 {
     lang = ui.combo_language->currentIndex() != 0 ? QStringLiteral("eng") : QStringLiteral("rus");
     autostart = ui.check_autostart->checkState() == Qt::Checked ? 1 : 0;
+    saved_language = ui.combo_language->currentIndex();
+    saved_autostart = ui.check_autostart->checkState();
     done(1);
+}
+
+void Settings::done(int result)
+{
+    if (result != QDialog::Accepted) {
+        ui.combo_language->setCurrentIndex(saved_language);
+        ui.check_autostart->setCheckState(saved_autostart);
+    }
+    ChromeDialog::done(result);
 }
 
 void Settings::on_cancel()

@@ -15,7 +15,8 @@ public:
     ~Settings() override;
 
     // Shows the start-up language ("rus" selects Russian, anything else English) and the engine's
-    // autostart state. The widgets are filled only here: later openings show what the user left.
+    // autostart state. Later openings show the choice of the last save: a dialog closed without
+    // saving (Cancel, the close button, Escape) puts the widgets back as they were saved.
     void init_values(QString code, int autostart);
     // Sets every text again in the current language; the autostart box keeps naming its state.
     void retranslate();
@@ -23,6 +24,8 @@ public:
     // The choice of the last save: "rus" or "eng" (empty before the first), and 1 for autostart.
     QString lang;
     int autostart = 0;
+
+    void done(int result) override;
 
 public slots:
     void on_save();
@@ -32,4 +35,7 @@ public slots:
 
 private:
     Ui::SettingsDialog ui;
+    // The widgets' state as last saved (or as init_values set it).
+    int saved_language = 0;
+    Qt::CheckState saved_autostart = Qt::Unchecked;
 };

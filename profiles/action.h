@@ -20,5 +20,9 @@ public slots:
     void on_cancel();
 
 private:
+    // A message taller than its place makes the dialog grow below it, up to a limit; beyond that the
+    // message scrolls.
+    void fitMessage();
+
     Ui::ActionDialog ui;
 };

@@ -2,6 +2,7 @@
 #include "app/eq.h"
 
 #include "mainwindow/comboboxex.h"
+#include "profiles/action.h"
 #include "profiles/entrytexts.h"
 #include "profiles/filedialogs.h"
 #include "profiles/profilefile.h"
@@ -9,6 +10,28 @@
 #include "store/profilestore.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+namespace
+{
+
+// A file's name as the import notice shows it: long names keep their start and their end.
+QString shownFileName(const QString& path)
+{
+    constexpr int kShown = 40;
+    const QString name = QFileInfo(path).fileName();
+    if (name.size() <= kShown)
+        return name;
+    return name.left(kShown / 2) + QChar(0x2026) + name.right(kShown / 2);
+}
+
+} // namespace
+
+QString Eq::profile_files_folder() const
+{
+    return profile_folder.isEmpty() ? QDir::homePath() : profile_folder;
+}
 
 void Eq::on_export()
 {
@@ -16,27 +39,43 @@ void Eq::on_export()
     const int row = combo->currentIndex();
     const profilefile::Contents profile{combo->currentText(), combo->itemData(row, ProfileExeRole).toString(),
                                         combo->itemData(row, ProfileEqRole).toString()};
-    const QString path =
-        FileDialogs::getSaveFileName(this, tr("Set file for export"), profile.name, tr("eqp (*.eqp)"));
+    const QString path = FileDialogs::getSaveFileName(
+        this, tr("Set file for export"),
+        QDir(profile_files_folder()).filePath(profilenames::fileNameFor(profile.name)), tr("eqp (*.eqp)"),
+        QStringLiteral("eqp"));
     if (path.isEmpty())
         return;
+    profile_folder = QFileInfo(path).absolutePath();
     profilefile::write(path, profile); // on failure an earlier file stays as it was; nothing is shown
 }
 
 void Eq::on_import()
 {
-    const QStringList paths =
-        FileDialogs::getOpenFileNames(this, tr("Select files for import"), tr("eqp (*.eqp)"));
+    const QStringList paths = FileDialogs::getOpenFileNames(this, tr("Select files for import"),
+                                                            profile_files_folder(), tr("eqp (*.eqp)"));
     if (paths.isEmpty())
         return;
+    profile_folder = QFileInfo(paths.first()).absolutePath();
     // Names are checked against the selector as it stood before this import.
     const QStringList taken = entryTexts(ui.combo_profile);
+    QStringList skipped;
     for (const QString& path : paths) {
-        const std::optional<profilefile::Contents> profile = profilefile::read(path);
-        if (!profile)
-            continue; // unreadable, or no profile file: skipped without a word
-        store::importProfile(profilenames::uniqueName(profile->name, taken, QDateTime::currentDateTime()),
-                             profile->exe, profile->eq);
+        profilefile::Fault fault = profilefile::Fault::None;
+        const std::optional<profilefile::Contents> profile = profilefile::read(path, &fault);
+        if (!profile) {
+            const QString why = fault == profilefile::Fault::TooLarge     ? tr("too large")
+                                : fault == profilefile::Fault::Unreadable ? tr("unreadable")
+                                                                          : tr("not a profile file");
+            skipped << shownFileName(path) + QStringLiteral(": ") + why;
+            continue;
+        }
+        store::importProfile(
+            profilenames::uniqueName(profile->name.trimmed(), taken, QDateTime::currentDateTime()),
+            profile->exe, profile->eq);
     }
     fill_profiles(-1);
+    if (!skipped.isEmpty()) {
+        Action notice(this, tr("Files not imported"), skipped.join(QLatin1Char('\n')), 0);
+        notice.exec();
+    }
 }

@@ -52,9 +52,18 @@ void Eq::on_edit(int idx)
     blur.setBlurRadius(0);
 
     if (result == QDialog::Accepted && !dialog.name.isEmpty()) {
-        // Keeping its own name is no clash: the equal text is the edited profile's own entry.
-        const int same = profilenames::findName(entryTexts(combo), dialog.name);
-        if (same >= 0 && combo->itemData(same, ProfileIdRole).toInt() != id) {
+        // Keeping its own name is no clash, also when imports left other profiles of that name: the
+        // name clashes only when no entry of that name is the edited profile.
+        const QStringList texts = entryTexts(combo);
+        bool taken = false;
+        bool own = false;
+        for (int i = 0; i < texts.size(); ++i) {
+            if (texts[i] != dialog.name)
+                continue;
+            taken = true;
+            own = own || combo->itemData(i, ProfileIdRole).toInt() == id;
+        }
+        if (taken && !own) {
             ask(this, tr("Ignore edit operation"), tr("Profile name exists!"), 0);
         } else {
             store::renameProfile(id, dialog.name);

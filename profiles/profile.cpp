@@ -1,9 +1,11 @@
 #include "profiles/profile.h"
 
+#include "profiles/action.h"
 #include "profiles/filedialogs.h"
 #include "profiles/profilenames.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +25,9 @@ Profile::Profile(QString name, QString exe, QWidget* parent) : ChromeDialog(pare
     setWindowTitle(tr("Edit profile"));
     ui.label_title->setText(tr("Edit profile"));
     equipTypeList();
+    // Only typing stops at 100 characters: a longer stored name or file name is kept whole.
+    ui.text_profile->setMaxLength(qMax(ui.text_profile->maxLength(), name.size()));
+    ui.text_software->setMaxLength(qMax(ui.text_software->maxLength(), exe.size()));
     ui.text_profile->setText(name);
     if (!exe.isEmpty()) {
         ui.text_software->setText(exe);
@@ -69,12 +74,23 @@ void Profile::on_exe()
     const QString path = FileDialogs::getOpenFileName(this, tr("Select software"), filter);
     if (path.isEmpty())
         return;
-    ui.text_software->setText(profilenames::bareFileName(path));
+    // A running program reports the name of its own file, not of a link to it: a profile is bound to
+    // the file that the chosen link leads to.
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QString chosen = profilenames::bareFileName(path);
+    const QString stored = target.isEmpty() ? chosen : profilenames::bareFileName(target);
+    ui.text_software->setText(stored);
+    if (stored != chosen) {
+        Action notice(this, tr("Program file"),
+                      tr("\"%1\" is a link to \"%2\". The profile applies to \"%2\".").arg(chosen, stored),
+                      0);
+        notice.exec();
+    }
 }
 
 void Profile::on_add()
 {
-    name = ui.text_profile->text();
+    name = ui.text_profile->text().trimmed();
     exe = ui.combo_type->currentIndex() == 0 ? QString() : ui.text_software->text();
     done(QDialog::Accepted);
 }
@@ -92,7 +108,7 @@ void Profile::on_return()
 
 void Profile::on_name_change(QString)
 {
-    const bool named = !ui.text_profile->text().isEmpty();
+    const bool named = !ui.text_profile->text().trimmed().isEmpty(); // blanks alone are no name
     ui.text_profile->setStyleSheet(named ? QStringLiteral("color: black") : QStringLiteral("color: gray"));
     const bool complete =
         named && (ui.combo_type->currentIndex() == 0 || !ui.text_software->text().isEmpty());

@@ -18,7 +18,8 @@ public:
     Profile(QString name, QString exe, QWidget* parent);
     ~Profile() override;
 
-    // Set by Save: the name as typed, and the application's file name (empty for a standard profile).
+    // Set by Save: the name as typed without blanks around it, and the application's file name (empty
+    // for a standard profile).
     QString name;
     QString exe;
 

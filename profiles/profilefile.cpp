@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextCodec>
+#include <QtEndian>
+
+#include <algorithm>
 
 namespace profilefile
 {
@@ -14,24 +17,67 @@ namespace
 constexpr QFileDevice::Permissions kAnyWrite =
     QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 
-// The head decoded as its byte-order mark says, UTF-8 without one. Bytes that do not decode become
-// NUL characters, so that the control-character test below catches them too.
-QString decode(const QByteArray& head)
+// The MIB numbers of the UTF-32 codecs; the byte-order mark that chose one tells its byte order.
+constexpr int kUtf32Be = 1018;
+constexpr int kUtf32Le = 1019;
+constexpr int kUtf32 = 1017;
+
+// UTF-32 units no text can hold (beyond U+10FFFF, or a surrogate) set to zero: the UTF-32 decoder
+// would turn them into other characters.
+void blankInvalidUtf32(QByteArray& head, bool bigEndian)
+{
+    auto* bytes = reinterpret_cast<uchar*>(head.data());
+    for (int i = 0; i + 4 <= head.size(); i += 4) {
+        const quint32 code =
+            bigEndian ? qFromBigEndian<quint32>(bytes + i) : qFromLittleEndian<quint32>(bytes + i);
+        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            std::fill(bytes + i, bytes + i + 4, uchar(0));
+    }
+}
+
+// Surrogates that are not one half of a pair (the UTF-16 decoder passes them on) set to NUL.
+void blankUnpairedSurrogates(QString& text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar(0);
+    }
+}
+
+// The head decoded as its byte-order mark says, UTF-8 without one, without any marks before the name.
+// Whatever does not decode to well-formed text becomes NUL characters, so that the control-character
+// test below catches it.
+QString decode(QByteArray head)
 {
     QTextCodec* codec = QTextCodec::codecForUtfText(head, QTextCodec::codecForName("UTF-8"));
+    const int mib = codec->mibEnum();
+    if (mib == kUtf32Be || mib == kUtf32Le || mib == kUtf32)
+        blankInvalidUtf32(head, head.startsWith(QByteArray("\0\0\xFE\xFF", 4)));
     QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
     QString text = codec->toUnicode(head.constData(), head.size(), &state);
-    if (text.startsWith(QChar::ByteOrderMark))
-        text.remove(0, 1);
-    return text;
+    blankUnpairedSurrogates(text);
+    int marks = 0;
+    while (marks < text.size() && text[marks] == QChar::ByteOrderMark)
+        ++marks;
+    return text.mid(marks);
 }
 
 bool hasControl(const QString& value)
 {
     for (const QChar c : value)
-        if (c.category() == QChar::Other_Control)
+        if (c.category() == QChar::Other_Control && c != QLatin1Char('\t'))
             return true;
     return false;
+}
+
+std::optional<Contents> fail(Fault* fault, Fault why)
+{
+    if (fault)
+        *fault = why;
+    return std::nullopt;
 }
 
 } // namespace
@@ -54,33 +100,37 @@ bool write(const QString& path, const Contents& contents)
     return file.commit();
 }
 
-std::optional<Contents> read(const QString& path)
+std::optional<Contents> read(const QString& path, Fault* fault)
 {
+    if (fault)
+        *fault = Fault::None;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+        return fail(fault, Fault::Unreadable);
     const QByteArray head = file.read(kMaxHead);
+    if (file.error() != QFileDevice::NoError)
+        return fail(fault, Fault::Unreadable);
     const bool whole = head.size() < kMaxHead || file.atEnd();
     const QString text = decode(head);
     if (text.isEmpty())
-        return std::nullopt;
+        return fail(fault, Fault::NotProfileFile);
 
     QString lines[3];
     int pos = 0;
     for (QString& line : lines) {
         if (pos >= text.size()) {
             if (!whole)
-                return std::nullopt; // the line begins beyond what is read
-            break;                   // the file has fewer lines: the rest are empty
+                return fail(fault, Fault::TooLarge); // the line begins beyond what is read
+            break;                                   // the file has fewer lines: the rest are empty
         }
         int end = pos;
         while (end < text.size() && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
             ++end;
         if (end == text.size() && !whole)
-            return std::nullopt; // the line goes on beyond what is read
+            return fail(fault, Fault::TooLarge); // the line goes on beyond what is read
         line = text.mid(pos, end - pos);
         if (hasControl(line))
-            return std::nullopt;
+            return fail(fault, Fault::NotProfileFile);
         pos = end + 1;
         if (end + 1 < text.size() && text[end] == QLatin1Char('\r') && text[end + 1] == QLatin1Char('\n'))
             ++pos;

@@ -23,11 +23,22 @@ constexpr qint64 kMaxHead = 64 * 1024;
 // that nobody may write is never replaced. True when the file now holds the profile.
 bool write(const QString& path, const Contents& contents);
 
+// Why a file was not read as a profile.
+enum class Fault {
+    None,
+    Unreadable,     // it cannot be opened or read, or it is a folder
+    TooLarge,       // its lines do not end within the first kMaxHead bytes
+    NotProfileFile, // no text at all, ill-formed text, or a control character in its lines
+};
+
 // Reads the three lines. A byte-order mark names the encoding (UTF-8, UTF-16 or UTF-32), otherwise
 // the text is UTF-8; lines end with LF, CR LF or CR; what follows the third line is ignored and a
-// missing line reads as empty text. Nothing: the file cannot be opened, or cannot be a profile file,
-// because it holds no text at all, its lines do not end within the first kMaxHead bytes, or they
-// hold a control character (a NUL, a byte that is not UTF-8, binary data).
-std::optional<Contents> read(const QString& path);
+// missing line reads as empty text. Byte-order marks at the start of the name are dropped, however
+// many there are. Nothing, with the reason in fault when given: the file cannot be read, its lines
+// do not end within the first kMaxHead bytes, or it cannot be a profile file because it holds no
+// text at all or its lines hold a control character other than TAB (a NUL, binary data) or text that
+// its encoding cannot carry (a byte that is not UTF-8, an unpaired UTF-16 surrogate, a UTF-32 code
+// beyond U+10FFFF).
+std::optional<Contents> read(const QString& path, Fault* fault = nullptr);
 
 } // namespace profilefile

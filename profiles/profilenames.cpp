@@ -15,6 +15,18 @@ QString uniqueName(const QString& name, const QStringList& texts, const QDateTim
     return name + now.toString(QStringLiteral(" dd.MM.yyyy hh:mm:ss"));
 }
 
+QString fileNameFor(const QString& name)
+{
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    QString file = name;
+    for (QChar& c : file)
+        if (c.category() == QChar::Other_Control || forbidden.contains(c))
+            c = QLatin1Char('_');
+    while (file.endsWith(QLatin1Char('.')) || file.endsWith(QLatin1Char(' ')))
+        file.chop(1);
+    return file;
+}
+
 QString bareFileName(const QString& path)
 {
     QString name = path;

@@ -17,6 +17,11 @@ int findName(const QStringList& texts, const QString& name);
 // by now as " dd.MM.yyyy hh:mm:ss". The suffixed name is not checked again.
 QString uniqueName(const QString& name, const QStringList& texts, const QDateTime& now);
 
+// The file name suggested for exporting a profile of that name: every character that cannot stand
+// in a file name on one of the systems a profile file may travel to (/ \ : * ? " < > | and control
+// characters) becomes "_", and the dots and blanks Windows drops at a name's end go.
+QString fileNameFor(const QString& name);
+
 // The part of a path after its last "/" and then after its last "\": a profile is bound to its
 // application by file name alone, whichever separators the path used.
 QString bareFileName(const QString& path);

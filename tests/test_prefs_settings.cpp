@@ -178,8 +178,8 @@ private slots:
         QCOMPARE(storedOptions(), QStringLiteral("rus|0"));
     }
 
-    // Cancel, the close button and Escape store nothing and keep the language, but the dialog keeps
-    // what the user left in it for the next opening.
+    // Cancel, the close button and Escape store nothing, keep the language and put the dialog back as
+    // it was saved: the next opening shows the saved choices, and a save then stores those.
     void cancel_data()
     {
         QTest::addColumn<QString>("how");
@@ -207,20 +207,39 @@ private slots:
 
         QCOMPARE(textBeforeSaving, QStringLiteral("Включён"));
         QCOMPARE(blurRadius(eq), 0.0);
-        QCOMPARE(shownTexts(eq), russian(true, true));
+        QCOMPARE(shownTexts(eq), russian(true, false));
         QCOMPARE(storedOptions(), QStringLiteral("no table"));
         QCOMPARE(f->spy.callCount("set_run"), 0);
 
         int comboIndex = -1;
-        bool autostart = false;
+        bool autostart = true;
         modal::onNext([&](QWidget* dialog) {
             comboIndex = child<QComboBox>(dialog, "combo_language")->currentIndex();
             autostart = child<QCheckBox>(dialog, "check_autostart")->isChecked();
+            press(dialog, "button_save");
+        });
+        press(eq, "button_settings");
+        QCOMPARE(comboIndex, 0);
+        QVERIFY(!autostart);
+        QCOMPARE(shownTexts(eq), russian(true, false));
+        QCOMPARE(storedOptions(), QStringLiteral("rus|1"));
+        QCOMPARE(f->spy.setRunArgs(), QStringList{"<null>"});
+    }
+
+    // A cancel after a save goes back to what was saved, not to the start-up values.
+    void cancelAfterSave()
+    {
+        f = std::make_unique<EqFixture>(kBothFiles);
+        Eq* eq = f->create();
+        saveSettings(eq, 1, true);
+        modal::onNext([&](QWidget* dialog) {
+            child<QComboBox>(dialog, "combo_language")->setCurrentIndex(0);
+            child<QCheckBox>(dialog, "check_autostart")->setChecked(false);
             press(dialog, "button_cancel");
         });
         press(eq, "button_settings");
-        QCOMPARE(comboIndex, 1);
-        QVERIFY(autostart);
+        QCOMPARE(shownTexts(eq), english(true, true));
+        QCOMPARE(child<QComboBox>(settingsOf(eq), "combo_language")->currentIndex(), 1);
     }
 
     // The engine learns the choice on every save, also when nothing changed.

@@ -3,9 +3,14 @@
 #include "profiles/action.h"
 #include "profiles/profile.h"
 
+#include <QFileDialog>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace
@@ -19,6 +24,40 @@ std::unique_ptr<Profile> makeProfile(bool edit, const QString& name = {}, const 
 
 const QString kLongName(150, QLatin1Char('n'));
 const QString kLongExe(120, QLatin1Char('e'));
+
+// The relative luminance of a colour, as contrast ratios use it.
+double luminance(QRgb rgb)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+// The contrast ratio (1 to 21) between the most common colour of the area, its background, and the
+// colour that stands out most from it, its text.
+double textContrast(const QImage& image, const QRect& area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000];
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    double ratio = 1;
+    const double back = luminance(background);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double text = luminance(it.key());
+        ratio = qMax(ratio, (qMax(text, back) + 0.05) / (qMin(text, back) + 0.05));
+    }
+    return ratio;
+}
 
 } // namespace
 
@@ -37,9 +76,15 @@ private slots:
     void result();
     void chosenExecutable_data();
     void chosenExecutable();
+    void linkedExecutable();
+    void fileDialogsReadable_data();
+    void fileDialogsReadable();
+    void saveDialogAddsSuffix();
     void actionResult_data();
     void actionResult();
     void actionNotice();
+    void actionLongNotice_data();
+    void actionLongNotice();
     void actionShowsMarkupLiterally();
     void dragByHeadingOnly_data();
     void dragByHeadingOnly();
@@ -68,8 +113,8 @@ void TestProfileDialogs::opening_data()
                                       << "game.exe"
                                       << "Edit profile" << 1 << true << "Game"
                                       << "game.exe";
-    QTest::newRow("edit, stored texts too long") << true << kLongName << kLongExe << "Edit profile" << 1
-                                                 << true << kLongName.left(100) << kLongExe.left(100);
+    QTest::newRow("edit, stored texts longer than can be typed")
+        << true << kLongName << kLongExe << "Edit profile" << 1 << true << kLongName << kLongExe;
 }
 
 void TestProfileDialogs::opening()
@@ -113,7 +158,9 @@ void TestProfileDialogs::completeness_data()
     QTest::newRow("one character") << QStringList{"type text_profile R"} << true << "color: black";
     QTest::newRow("typed and erased")
         << QStringList{"type text_profile R", "erase text_profile"} << false << "color: gray";
-    QTest::newRow("blanks count as a name") << QStringList{"type text_profile   "} << true << "color: black";
+    QTest::newRow("blanks alone are no name")
+        << QStringList{"type text_profile   "} << false << "color: gray";
+    QTest::newRow("blanks around a name") << QStringList{"type text_profile  a "} << true << "color: black";
     QTest::newRow("software without a file")
         << QStringList{"type text_profile R", "kind 1"} << false << "color: black";
     QTest::newRow("software with a file")
@@ -158,10 +205,15 @@ void TestProfileDialogs::result_data()
                        "press button_exe", "press button_add"}
         << 1 << "Game"
         << "game.exe";
-    QTest::newRow("blanks as typed") << false << ""
-                                     << "" << QStringList{"type text_profile  a ", "press button_add"} << 1
-                                     << " a "
-                                     << "";
+    QTest::newRow("blanks around trimmed")
+        << false << ""
+        << "" << QStringList{"type text_profile  a b\t", "press button_add"} << 1 << "a b"
+        << "";
+    QTest::newRow("blanks alone, return")
+        << false << ""
+        << "" << QStringList{"type text_profile    ", "key text_profile Return", "press button_cancel"} << 0
+        << ""
+        << "";
     QTest::newRow("typing stops at 100")
         << false << ""
         << "" << QStringList{"type text_profile " + kLongName, "press button_add"} << 1 << kLongName.left(100)
@@ -195,8 +247,11 @@ void TestProfileDialogs::result_data()
         << true << "Game"
         << "game.exe" << QStringList{"kind 0", "press button_add"} << 1 << "Game"
         << "";
-    QTest::newRow("edit cut to 100") << true << kLongName << kLongExe << QStringList{"press button_add"} << 1
-                                     << kLongName.left(100) << kLongExe.left(100);
+    QTest::newRow("edit keeps long texts")
+        << true << kLongName << kLongExe << QStringList{"press button_add"} << 1 << kLongName << kLongExe;
+    QTest::newRow("edit of a long name, typing stops")
+        << true << kLongName << "" << QStringList{"type text_profile xyz", "press button_add"} << 1
+        << kLongName << "";
 }
 
 void TestProfileDialogs::result()
@@ -256,6 +311,109 @@ void TestProfileDialogs::chosenExecutable()
 #endif
 }
 
+// A program chosen through a link is bound to the file the link leads to, and the user is told so.
+void TestProfileDialogs::linkedExecutable()
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("python3.11"));
+    QFile file(real);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(QFile::link(real, dir.filePath(QStringLiteral("python3"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("python3")), dir.filePath(QStringLiteral("py"))));
+
+    for (const QString& chosen : {QStringLiteral("py"), QStringLiteral("python3.11")}) {
+        Profile dialog(nullptr);
+        modal::Script script;
+        QString notice;
+        const QStringList steps{"type text_profile Py", "kind 1", "answer " + dir.filePath(chosen),
+                                "press button_exe", "press button_add"};
+        script.on(QStringLiteral("ProfileDialog"), [&](QWidget* profile) {
+            if (chosen == QLatin1String("py")) {
+                // The notice opens inside the press on button_exe.
+                modal::onNext([&notice](QWidget* action) {
+                    notice = child<QLabel>(action, "label_text")->text();
+                    press(action, QStringLiteral("button_cancel"));
+                });
+            }
+            modal::run(profile, steps);
+        });
+        QCOMPARE(dialog.exec(), 1);
+        QVERIFY(script.done());
+        QCOMPARE(script.unexpected, QStringList());
+        QCOMPARE(dialog.exe, QStringLiteral("python3.11"));
+        if (chosen == QLatin1String("py"))
+            QCOMPARE(notice, QStringLiteral("\"py\" is a link to \"python3.11\". The profile applies to "
+                                            "\"python3.11\"."));
+    }
+}
+
+// The real file choosers (Qt's own widgets here), opened from a dialog of the program, do not take on
+// its style sheets: their labels stand out from their background.
+void TestProfileDialogs::fileDialogsReadable_data()
+{
+    QTest::addColumn<int>("chooser");
+    QTest::newRow("one file") << 0;
+    QTest::newRow("file to write") << 1;
+    QTest::newRow("several files") << 2;
+}
+
+void TestProfileDialogs::fileDialogsReadable()
+{
+    QFETCH(int, chooser);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    FileDialogs::openRealDialogs();
+    Profile parent(nullptr); // white labels
+    parent.show();
+
+    QMap<QString, double> contrast;
+    bool styled = true;
+    modal::onNext([&](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        QVERIFY(files);
+        styled = !files->styleSheet().isEmpty() || files->parentWidget();
+        const QImage shot = files->grab().toImage();
+        for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+            auto* label = child<QLabel>(files, name);
+            QVERIFY2(label && label->isVisible(), name);
+            contrast[name] = textContrast(shot, QRect(label->mapTo(files, QPoint(0, 0)), label->size()));
+        }
+        files->reject();
+    });
+    const QString filter = QStringLiteral("eqp (*.eqp)");
+    if (chooser == 0)
+        QVERIFY(FileDialogs::getOpenFileName(&parent, QStringLiteral("Select software"), filter).isEmpty());
+    else if (chooser == 1)
+        QVERIFY(FileDialogs::getSaveFileName(&parent, QStringLiteral("Export"), QDir::home().filePath("Rock"),
+                                             filter, QStringLiteral("eqp"))
+                    .isEmpty());
+    else
+        QVERIFY(FileDialogs::getOpenFileNames(&parent, QStringLiteral("Import"), QDir::homePath(), filter)
+                    .isEmpty());
+
+    QVERIFY(!styled);
+    QCOMPARE(contrast.size(), 3);
+    for (auto it = contrast.cbegin(); it != contrast.cend(); ++it)
+        QVERIFY2(it.value() >= 4.5, qPrintable(it.key() + QStringLiteral(": %1").arg(it.value())));
+}
+
+// The real chooser gives a name typed without a suffix the profile files' suffix.
+void TestProfileDialogs::saveDialogAddsSuffix()
+{
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    FileDialogs::openRealDialogs();
+    QTemporaryDir dir;
+    modal::onNext([](QWidget* dialog) {
+        auto* name = child<QLineEdit>(dialog, "fileNameEdit");
+        QVERIFY(name);
+        name->setText(QStringLiteral("mine"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const QString path = FileDialogs::getSaveFileName(nullptr, QStringLiteral("Export"), dir.filePath("Rock"),
+                                                      QStringLiteral("eqp (*.eqp)"), QStringLiteral("eqp"));
+    QCOMPARE(path, dir.filePath(QStringLiteral("mine.eqp")));
+}
+
 void TestProfileDialogs::actionResult_data()
 {
     QTest::addColumn<int>("twoButtons");
@@ -298,6 +456,41 @@ void TestProfileDialogs::actionNotice()
     QVERIFY(ok->isVisible());
     QCOMPARE(ok->text(), QStringLiteral("OK"));
     QCOMPARE(ok->pos(), QPoint(150, 150));
+}
+
+// A notice of many lines grows downwards, its button staying below the text; one of very many lines
+// stops growing and scrolls.
+void TestProfileDialogs::actionLongNotice_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("several lines") << 8 << false;
+    QTest::newRow("very many lines") << 200 << true;
+}
+
+void TestProfileDialogs::actionLongNotice()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, scrolls);
+    QStringList text;
+    for (int i = 0; i < lines; ++i)
+        text << QStringLiteral("file%1.eqp: not a profile file").arg(i);
+    Action notice(nullptr, QStringLiteral("Files not imported"), text.join('\n'), 0);
+    notice.show();
+    auto* label = child<QLabel>(&notice, "label_text");
+    auto* ok = child<QPushButton>(&notice, "button_cancel");
+    QVERIFY(notice.height() > 220);
+    QVERIFY(notice.height() <= 220 + 300);
+    QVERIFY(ok->isVisible());
+    QCOMPARE(ok->x(), 150);
+    QCOMPARE(ok->y(), notice.height() - 70);
+    QWidget* area = scrolls ? child<QScrollArea>(&notice, "scroll_text") : static_cast<QWidget*>(label);
+    QVERIFY(area);
+    QVERIFY(area->geometry().bottom() < ok->y());
+    if (!scrolls)
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
+    else
+        QVERIFY(child<QScrollArea>(&notice, "scroll_text")->verticalScrollBar()->isVisible());
 }
 
 void TestProfileDialogs::actionShowsMarkupLiterally()

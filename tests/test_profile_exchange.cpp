@@ -1,7 +1,11 @@
 // Exporting the selected profile to a ".eqp" file and importing such files into the main window.
 #include "eqfixture.h"
 #include "eqpfiles.h"
+#include "modal.h"
 #include "profiles/filedialogs.h"
+#include "profiles/profilefile.h"
+
+#include <QLabel>
 
 #include <QRegularExpression>
 
@@ -45,6 +49,9 @@ class TestProfileExchange : public QObject
 
 private slots:
     void roundTrip();
+    void exportFileName_data();
+    void exportFileName();
+    void profileFilesFolder();
     void import_data();
     void import();
     void importWithoutTable();
@@ -52,11 +59,22 @@ private slots:
     void cancelled();
 
 private:
-    // Imports the files with the import button, as the chooser returns them.
-    static void importFiles(EqFixture& window, const QStringList& paths)
+    // Imports the files with the import button, as the chooser returns them. The heading and message
+    // of the notice that came up afterwards, or nothing.
+    static QStringList importFiles(EqFixture& window, const QStringList& paths)
     {
         FileDialogs::setNextAnswers({paths});
+        QStringList notice;
+        modal::Script script;
+        script.on(QStringLiteral("ActionDialog"), [&notice](QWidget* dialog) {
+            notice << child<QLabel>(dialog, "label_title")->text()
+                   << child<QLabel>(dialog, "label_text")->text();
+            press(dialog, QStringLiteral("button_cancel"));
+        });
         press(window.eq.get(), QStringLiteral("button_import"));
+        if (!script.unexpected.isEmpty())
+            notice << script.unexpected;
+        return notice;
     }
 
     EqpFiles eqp;
@@ -74,14 +92,14 @@ void TestProfileExchange::roundTrip()
     QList<FileDialogs::Question> asked = FileDialogs::questions();
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked[0].caption, QStringLiteral("Set file for export"));
-    QCOMPARE(asked[0].path, QStringLiteral("Rock"));
+    QCOMPARE(asked[0].path, QDir::home().filePath(QStringLiteral("Rock")));
     QCOMPARE(asked[0].filter, QStringLiteral("eqp (*.eqp)"));
     QFile exported(path);
     QVERIFY(exported.open(QIODevice::ReadOnly | QIODevice::Text));
     QCOMPARE(exported.readAll(), "Rock\ngame.exe\n" + kEq + "\n");
 
     const QDateTime from = QDateTime::currentDateTime();
-    importFiles(window, {path});
+    QCOMPARE(importFiles(window, {path}), QStringList());
     const QDateTime to = QDateTime::currentDateTime();
     asked = FileDialogs::questions();
     QCOMPARE(asked.size(), 1);
@@ -92,6 +110,68 @@ void TestProfileExchange::roundTrip()
              QStringList({"Rock|game.exe|1|" + kLoud, "Jazz||0|" + kFlat, "Rock<date>|game.exe|0|" + kLoud}));
     QCOMPARE(markDates(window.names(), from, to), QStringList({"Jazz", "Rock", "Rock<date>"}));
     QCOMPARE(window.combo()->currentText(), QStringLiteral("Rock"));
+}
+
+void TestProfileExchange::exportFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("no suffix chosen") << "Rock"
+                                      << "Rock"
+                                      << "mine"
+                                      << "mine.eqp";
+    QTest::newRow("suffix of its own") << "Rock"
+                                       << "Rock"
+                                       << "mine.txt"
+                                       << "mine.txt";
+    QTest::newRow("slash in the name") << "AC/DC"
+                                       << "AC_DC"
+                                       << "AC_DC"
+                                       << "AC_DC.eqp";
+    QTest::newRow("characters Windows refuses") << "a\\b:c*d?e\"f<g>h\ti."
+                                                << "a_b_c_d_e_f_g_h_i"
+                                                << "x.eqp"
+                                                << "x.eqp";
+}
+
+void TestProfileExchange::exportFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, chosen);
+    EqFixture window;
+    EqFixture::seedProfiles({name + "||1|" + kLoud});
+    window.create();
+    FileDialogs::setNextAnswers({{eqp.path(chosen)}});
+    press(window.eq.get(), QStringLiteral("button_export"));
+
+    QFETCH(QString, suggested);
+    QFETCH(QString, written);
+    QCOMPARE(FileDialogs::questions().value(0).path, QDir::home().filePath(suggested));
+    QCOMPARE(profilefile::read(eqp.path(written))->name, name);
+}
+
+// Both choosers open where the last profile file was chosen; the first in the user's home folder.
+void TestProfileExchange::profileFilesFolder()
+{
+    EqFixture window;
+    EqFixture::seedProfiles({"Rock||1|" + kLoud});
+    window.create();
+    QTemporaryDir other;
+    const QString exported = QDir(other.path()).filePath(QStringLiteral("r.eqp"));
+    FileDialogs::setNextAnswers({{}, {exported}, {}, {eqp.file("Pop\n\n" + kEq + "\n")}, {}});
+    for (const char* button :
+         {"button_import", "button_export", "button_import", "button_import", "button_export"})
+        press(window.eq.get(), QString::fromLatin1(button));
+
+    QStringList folders;
+    for (const FileDialogs::Question& question : FileDialogs::questions())
+        folders << question.path;
+    QCOMPARE(folders,
+             QStringList({QDir::homePath(), QDir::home().filePath(QStringLiteral("Rock")), other.path(),
+                          other.path(), QDir(eqp.folder()).filePath(QStringLiteral("Rock"))}));
 }
 
 void TestProfileExchange::import_data()
@@ -118,6 +198,11 @@ void TestProfileExchange::import_data()
                                                        kEq + "\n"}
                                      << QStringList{"Bom||0|" + kLoud};
     QTest::newRow("one line") << QByteArrayList{"Short"} << QStringList{"Short||0|"};
+    QTest::newRow("TAB in the executable")
+        << QByteArrayList{"Tab\nmy\tgame\n" + kEq + "\n"} << QStringList{"Tab|my\tgame|0|" + kLoud};
+    QTest::newRow("blanks around the name")
+        << QByteArrayList{"  Pop \n\n" + kEq + "\n", " Jazz\n\n12\n", "  \n\n12\n"}
+        << QStringList{"Pop||0|" + kLoud, "Jazz<date>||0|12", "<date>||0|12"};
 }
 
 void TestProfileExchange::import()
@@ -133,7 +218,7 @@ void TestProfileExchange::import()
         paths << eqp.file(bytes);
 
     const QDateTime from = QDateTime::currentDateTime();
-    importFiles(window, paths);
+    QCOMPARE(importFiles(window, paths), QStringList());
     const QDateTime to = QDateTime::currentDateTime();
 
     QCOMPARE(markDates(EqFixture::profileRows(), from, to), seeded + added);
@@ -178,10 +263,19 @@ void TestProfileExchange::hostileFilesAmongGood()
         eqp.folder(),
         eqp.file("Z\n\n" + kEq + "\n"),
     };
-    importFiles(window, paths);
+    const QStringList notice = importFiles(window, paths);
 
     QCOMPARE(EqFixture::profileRows(), QStringList({"Jazz|player|1|" + kLoud, "A||0|" + kLoud, "U16||0|12",
                                                     "Mac||0|" + kLoud, "Z||0|" + kLoud}));
+    // One notice names every file left out, and why.
+    QCOMPARE(notice.value(0), QStringLiteral("Files not imported"));
+    QCOMPARE(notice.value(1).split('\n'),
+             QStringList({QFileInfo(paths[1]).fileName() + ": not a profile file",
+                          QFileInfo(paths[2]).fileName() + ": not a profile file",
+                          QFileInfo(paths[3]).fileName() + ": not a profile file",
+                          QFileInfo(paths[4]).fileName() + ": not a profile file", "huge.eqp: too large",
+                          "missing.eqp: unreadable", QFileInfo(eqp.folder()).fileName() + ": unreadable"}));
+    QCOMPARE(notice.size(), 2);
     QCOMPARE(EqFixture::debugLines().filter(QStringLiteral("failed")), QStringList());
     QCOMPARE(window.combo()->currentText(), QStringLiteral("Jazz"));
 }

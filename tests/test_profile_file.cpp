@@ -15,6 +15,29 @@ namespace
 
 const QByteArray kEq("20,14,16,18,12,12,12,10,8,6,4");
 
+// Code units as UTF-32 with its byte-order mark, whatever they are.
+QByteArray utf32(const QList<quint32>& units, bool bigEndian)
+{
+    QByteArray bytes;
+    for (quint32 unit : QList<quint32>{0xFEFF} + units) {
+        char b[4];
+        if (bigEndian)
+            qToBigEndian(unit, b);
+        else
+            qToLittleEndian(unit, b);
+        bytes.append(b, 4);
+    }
+    return bytes;
+}
+
+QList<quint32> units(const QString& text)
+{
+    QList<quint32> out;
+    for (const uint c : text.toUcs4())
+        out << c;
+    return out;
+}
+
 } // namespace
 
 class TestProfileFile : public QObject
@@ -25,6 +48,8 @@ private slots:
     void read_data();
     void read();
     void readUnreadable();
+    void fault_data();
+    void fault();
     void readHugeLine();
     void write_data();
     void write();
@@ -32,6 +57,8 @@ private slots:
     void writeKeepsOldFile();
     void uniqueName_data();
     void uniqueName();
+    void fileNameFor_data();
+    void fileNameFor();
 
 private:
     EqpFiles eqp;
@@ -74,6 +101,26 @@ void TestProfileFile::read_data()
         << utf16(rok + "\r\nplayer.exe\r\n" + eq + "\r\n", "UTF-16LE") << true << rok << "player.exe" << eq;
     QTest::newRow("UTF-16BE byte-order mark")
         << utf16(rok + "\nplayer.exe\n" + eq + "\n", "UTF-16BE") << true << rok << "player.exe" << eq;
+    const QString note = QString::fromUcs4(U"\U0001F3B5 Jazz");
+    QTest::newRow("UTF-16 pair") << utf16(note + "\n\n" + eq + "\n", "UTF-16LE") << true << note << "" << eq;
+    QTest::newRow("UTF-32LE byte-order mark")
+        << utf32(units(note + "\nplayer\n" + eq + "\n"), false) << true << note << "player" << eq;
+    QTest::newRow("UTF-32BE byte-order mark")
+        << utf32(units(note + "\nplayer\n" + eq + "\n"), true) << true << note << "player" << eq;
+    QTest::newRow("TAB in the executable") << "Rock\nmy\tgame\n" + kEq + "\n"
+                                           << true << "Rock"
+                                           << "my\tgame" << eq;
+    QTest::newRow("UTF-8 name after several byte-order marks")
+        << "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBFRock\n\n" + kEq + "\n"
+        << true << "Rock"
+        << "" << eq;
+    QTest::newRow("UTF-16 name after several byte-order marks")
+        << utf16(QString(2, QChar::ByteOrderMark) + "Rock\n\n" + eq + "\n", "UTF-16LE") << true << "Rock"
+        << "" << eq;
+    QTest::newRow("a mark inside the name stays") << "Ro\xEF\xBB\xBF"
+                                                     "ck\n\n" +
+                                                         kEq + "\n"
+                                                  << true << QStringLiteral("Ro\uFEFFck") << "" << eq;
 
     // No profile file.
     QTest::newRow("empty") << QByteArray() << false << ""
@@ -103,6 +150,30 @@ void TestProfileFile::read_data()
     QTest::newRow("control character in the eq") << QByteArray("Rock\n\n12,\x1b[2J\n") << false << ""
                                                  << ""
                                                  << "";
+    QTest::newRow("UTF-16 high surrogate alone")
+        << utf16(QStringLiteral("Ro") + QChar(0xD83D) + "ck\n\n" + eq + "\n", "UTF-16LE") << false << ""
+        << ""
+        << "";
+    QTest::newRow("UTF-16 low surrogate alone")
+        << utf16(QStringLiteral("Rock\n") + QChar(0xDC00) + "\n" + eq + "\n", "UTF-16BE") << false << ""
+        << ""
+        << "";
+    QTest::newRow("UTF-16 high surrogate at the end")
+        << utf16(QStringLiteral("Rock\n\n") + eq + QChar(0xD83D), "UTF-16LE") << false << ""
+        << ""
+        << "";
+    QTest::newRow("UTF-32 beyond U+10FFFF")
+        << utf32(units("R") + QList<quint32>{0x110000} + units("\n\n" + eq + "\n"), false) << false << ""
+        << ""
+        << "";
+    QTest::newRow("UTF-32 far beyond, as if a pair")
+        << utf32(units("R") + QList<quint32>{0x4010000} + units("\n\n" + eq + "\n"), true) << false << ""
+        << ""
+        << "";
+    QTest::newRow("UTF-32 surrogate")
+        << utf32(units("R\n") + QList<quint32>{0xD800} + units("\n" + eq + "\n"), false) << false << ""
+        << ""
+        << "";
     QTest::newRow("a line longer than what is read")
         << QByteArray(profilefile::kMaxHead + 1, 'a') << false << ""
         << ""
@@ -131,6 +202,32 @@ void TestProfileFile::readUnreadable()
 {
     QVERIFY(!profilefile::read(eqp.path(QStringLiteral("missing.eqp"))));
     QVERIFY(!profilefile::read(eqp.folder()));
+}
+
+void TestProfileFile::fault_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("fault");
+
+    using profilefile::Fault;
+    QTest::newRow("a profile") << eqp.file("Rock\n\n" + kEq + "\n") << int(Fault::None);
+    QTest::newRow("missing") << eqp.path(QStringLiteral("missing.eqp")) << int(Fault::Unreadable);
+    QTest::newRow("a folder") << eqp.folder() << int(Fault::Unreadable);
+    QTest::newRow("empty") << eqp.file(QByteArray()) << int(Fault::NotProfileFile);
+    QTest::newRow("binary") << eqp.file(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16))
+                            << int(Fault::NotProfileFile);
+    QTest::newRow("not UTF-8") << eqp.file("Rock \xff\n\n") << int(Fault::NotProfileFile);
+    QTest::newRow("one long line") << eqp.file(QByteArray(profilefile::kMaxHead + 1, 'a'))
+                                   << int(Fault::TooLarge);
+}
+
+void TestProfileFile::fault()
+{
+    QFETCH(QString, path);
+    profilefile::Fault fault = profilefile::Fault::TooLarge;
+    const bool read = profilefile::read(path, &fault).has_value();
+    QTEST(int(fault), "fault");
+    QCOMPARE(read, fault == profilefile::Fault::None);
 }
 
 void TestProfileFile::readHugeLine()
@@ -162,6 +259,8 @@ void TestProfileFile::write_data()
     QTest::newRow("non-Latin name, no levels yet") << "Рок «Live»"
                                                    << "плеер"
                                                    << "";
+    QTest::newRow("TAB in the executable") << "Tab"
+                                           << "my\tgame" << QString::fromLatin1(kEq);
 }
 
 void TestProfileFile::write()
@@ -246,6 +345,33 @@ void TestProfileFile::uniqueName()
     const QStringList texts{"Add profile", "", "Jazz", "Rock", "Rock 05.03.2024 14:07:09"};
     const QDateTime now(QDate(2024, 3, 5), QTime(14, 7, 9));
     QTEST(profilenames::uniqueName(name, texts, now), "stored");
+}
+
+void TestProfileFile::fileNameFor_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");
+
+    QTest::newRow("plain") << "Rock"
+                           << "Rock";
+    QTest::newRow("slash") << "AC/DC"
+                           << "AC_DC";
+    QTest::newRow("what Windows refuses") << "a\\b:c*d?e\"f<g>h|i"
+                                          << "a_b_c_d_e_f_g_h_i";
+    QTest::newRow("control characters") << "Tab\there\x01"
+                                        << "Tab_here_";
+    QTest::newRow("dots and blanks at the end") << "Rock. . "
+                                                << "Rock";
+    QTest::newRow("only dots") << ".."
+                               << "";
+    QTest::newRow("non-Latin") << "Рок «Live»"
+                               << "Рок «Live»";
+}
+
+void TestProfileFile::fileNameFor()
+{
+    QFETCH(QString, name);
+    QTEST(profilenames::fileNameFor(name), "file");
 }
 
 QTEST_MAIN(TestProfileFile)

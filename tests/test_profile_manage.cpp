@@ -29,6 +29,30 @@ void answer(modal::Script& script, Shown* shown, const QString& button)
     });
 }
 
+// Opens the edit dialog of the selector's row, takes the steps in it and answers the notice that
+// should come up (none when notice is empty), checking that it came up with that title.
+void editRow(EqFixture& window, int row, const QStringList& steps, const QString& notice)
+{
+    window.settle(); // the start-up tick is not what these tests are about
+    modal::Script script;
+    script.on(QStringLiteral("ProfileDialog"), steps);
+    Shown shown;
+    if (!notice.isEmpty())
+        answer(script, &shown, QStringLiteral("button_cancel"));
+
+    window.pick(row, clickcode::kGearZone);
+    QVERIFY(script.done());
+    QCOMPARE(script.unexpected, QStringList());
+    QCOMPARE(shown.title, notice);
+}
+
+// Profiles as imports may leave them: several of one name, and a name longer than can be typed.
+QStringList duplicatesSeed()
+{
+    return {"Rock||1|" + kLoud, "Rock||0|" + kFlat, "Rock|r.exe|0|" + kFlat, "Jazz||0|" + kFlat,
+            QString(130, QLatin1Char('L')) + "||0|" + kFlat};
+}
+
 } // namespace
 
 class TestProfileManage : public QObject
@@ -41,6 +65,8 @@ private slots:
     void firstProfileCreatesTable();
     void edit_data();
     void edit();
+    void editAmongDuplicates_data();
+    void editAmongDuplicates();
     void del_data();
     void del();
     void reset_data();
@@ -68,6 +94,11 @@ void TestProfileManage::add_data()
                                        << QStringList{"Jazz||0|" + kLoud, "jazz||1|" + kFlat} << "jazz";
     QTest::newRow("the Add profile entry")
         << QStringList{"type text_profile Add profile", save} << "Ignore add operation"
+        << QStringList{"Jazz||1|" + kLoud} << "Jazz";
+    QTest::newRow("blanks around the name") << QStringList{"type text_profile  Pop  ", save} << ""
+                                            << QStringList{"Jazz||0|" + kLoud, "Pop||1|" + kFlat} << "Pop";
+    QTest::newRow("same name with blanks around")
+        << QStringList{"type text_profile  Jazz ", save} << "Ignore add operation"
         << QStringList{"Jazz||1|" + kLoud} << "Jazz";
     QTest::newRow("apostrophe and markup")
         << QStringList{"type text_profile It's <b>mine</b>", save} << ""
@@ -160,21 +191,56 @@ void TestProfileManage::edit()
     EqFixture::seedProfiles({"Jazz||1|" + kLoud, "Rock||0|" + kFlat, "Game|game.exe|0|" + kFlat});
     window.create();
     const int currentId = window.combo()->currentData(ProfileIdRole).toInt();
-    modal::Script script;
-    script.on(QStringLiteral("ProfileDialog"), steps);
-    Shown shown;
-    if (!notice.isEmpty())
-        answer(script, &shown, QStringLiteral("button_cancel"));
-
-    window.pick(row, clickcode::kGearZone);
-    QVERIFY(script.done());
-    QCOMPARE(script.unexpected, QStringList());
-    QCOMPARE(shown.title, notice);
+    editRow(window, row, steps, notice);
     QCOMPARE(EqFixture::profileRows(), rows);
     // Whatever was edited, the profile that was current stays current and shown.
     QCOMPARE(window.combo()->currentData(ProfileIdRole).toInt(), currentId);
     QCOMPARE(window.markedRow(), window.combo()->currentIndex());
     QCOMPARE(window.positions(), kLoudPositions);
+}
+
+void TestProfileManage::editAmongDuplicates_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QStringList>("rows");
+
+    const QString save = QStringLiteral("press button_add");
+    const QStringList seed = duplicatesSeed();
+    QStringList rows = seed;
+    rows[0] = "Rock|first.exe|1|" + kLoud;
+    QTest::newRow("first of three, bound to an application")
+        << 1 << QStringList{"kind 1", "answer /opt/first.exe", "press button_exe", save} << "" << rows;
+    rows = seed;
+    rows[1] = "Pop||0|" + kFlat;
+    QTest::newRow("second of three, renamed")
+        << 2 << QStringList{"clear text_profile", "type text_profile Pop", save} << "" << rows;
+    rows = seed;
+    rows[2] = "Rock||0|" + kFlat;
+    QTest::newRow("last of three, made standard") << 3 << QStringList{"kind 0", save} << "" << rows;
+    QTest::newRow("another profile given the name held three times")
+        << 4 << QStringList{"clear text_profile", "type text_profile Rock", save} << "Ignore edit operation"
+        << seed;
+    QTest::newRow("long imported name saved untouched") << 5 << QStringList{save} << "" << seed;
+}
+
+void TestProfileManage::editAmongDuplicates()
+{
+    QFETCH(int, id);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, notice);
+    QFETCH(QStringList, rows);
+    EqFixture window;
+    EqFixture::seedProfiles(duplicatesSeed());
+    window.create();
+    int row = -1;
+    for (int i = 2; i < window.combo()->count(); ++i)
+        if (window.combo()->itemData(i, ProfileIdRole).toInt() == id)
+            row = i;
+    QVERIFY(row >= 2);
+    editRow(window, row, steps, notice);
+    QCOMPARE(EqFixture::profileRows(), rows);
 }
 
 void TestProfileManage::del_data()

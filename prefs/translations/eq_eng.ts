@@ -158,6 +158,22 @@
         <source>eqp (*.eqp)</source>
         <translation>eqp (*.eqp)</translation>
     </message>
+    <message>
+        <source>Files not imported</source>
+        <translation>Files not imported</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>too large</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>unreadable</translation>
+    </message>
+    <message>
+        <source>not a profile file</source>
+        <translation>not a profile file</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>
@@ -265,6 +281,14 @@
     <message>
         <source>All files (*)</source>
         <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Program file</source>
+        <translation>Program file</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a link to &quot;%2&quot;. The profile applies to &quot;%2&quot;.</source>
+        <translation>&quot;%1&quot; is a link to &quot;%2&quot;. The profile applies to &quot;%2&quot;.</translation>
     </message>
 </context>
 <context>

@@ -158,6 +158,22 @@
         <source>eqp (*.eqp)</source>
         <translation>Профили eqp (*.eqp)</translation>
     </message>
+    <message>
+        <source>Files not imported</source>
+        <translation>Файлы не импортированы</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>слишком большой</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>не читается</translation>
+    </message>
+    <message>
+        <source>not a profile file</source>
+        <translation>не файл профиля</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>
@@ -265,6 +281,14 @@
     <message>
         <source>All files (*)</source>
         <translation>Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Program file</source>
+        <translation>Файл программы</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a link to &quot;%2&quot;. The profile applies to &quot;%2&quot;.</source>
+        <translation>«%1» — ссылка на «%2». Профиль будет применяться к «%2».</translation>
     </message>
 </context>
 <context>
