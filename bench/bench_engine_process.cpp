@@ -107,7 +107,7 @@ void BM_DesignSetting48k(benchmark::State& st)
             db = pos(rng) - 12;
     std::size_t i = 0;
     for (auto _ : st)
-        benchmark::DoNotOptimize(design.solve(settings[i++ % settings.size()]));
+        benchmark::DoNotOptimize(design.solve(settings[i++ % settings.size()]).levelDb);
 }
 BENCHMARK(BM_DesignSetting48k);
 

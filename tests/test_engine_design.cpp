@@ -1,5 +1,6 @@
-// The equalizer design against its analytic response, and the processing against the design.
+// The equalizer design against the curve the sliders draw, and the processing against the design.
 #include "eq_design.h"
+#include "judged.h"
 #include "stream_processor.h"
 #include "test_engine_records.h"
 
@@ -9,55 +10,40 @@
 #include <cmath>
 #include <random>
 
+Q_DECLARE_METATYPE(BandGains)
+
 namespace
 {
 
 struct Errors {
-    double centreMax = 0, centreP95 = 0, midMax = 0, midP95 = 0;
+    double worst = 0, worstHz = 0, centres = 0;
 };
 
-double percentile95(std::vector<double> v)
+// How far the designed response strays from the curve of the settings, over the judged frequencies
+// and at the band centres.
+Errors errorsOf(const GraphicEqDesign& eq, const BandGains& settings)
 {
-    std::sort(v.begin(), v.end());
-    return v[std::size_t(0.95 * double(v.size() - 1))];
-}
-
-// All sliders at +12, all at -12, alternating both ways, then 1000 random settings.
-std::vector<BandGains> settingsUnderTest()
-{
-    std::vector<BandGains> sets(4);
-    for (int i = 0; i < kBands; ++i) {
-        sets[0][i] = 12;
-        sets[1][i] = -12;
-        sets[2][i] = i % 2 ? -12 : 12;
-        sets[3][i] = i % 2 ? 12 : -12;
-    }
-    std::mt19937 rng(2024);
-    std::uniform_int_distribution<int> position(0, 24);
-    for (int k = 0; k < 1000; ++k) {
-        BandGains s;
-        for (auto& db : s)
-            db = position(rng) - 12;
-        sets.push_back(s);
-    }
-    return sets;
-}
-
-// Errors of a design (settings -> filter gains) at the centres and at the geometric midpoints.
-template <typename Design> Errors measure(const GraphicEqDesign& eq, Design design)
-{
-    std::vector<double> centre, mid;
-    for (const BandGains& s : settingsUnderTest()) {
-        const BandGains g = design(s);
-        for (int i = 0; i < kBands; ++i)
-            centre.push_back(std::fabs(eq.responseDb(g, kBandCentres[i]) - s[i]));
-        for (int i = 0; i + 1 < kBands; ++i) {
-            const double f = std::sqrt(kBandCentres[i] * kBandCentres[i + 1]);
-            mid.push_back(std::fabs(eq.responseDb(g, f) - (s[i] + s[i + 1]) / 2));
+    const EqDesign d = eq.solve(settings);
+    Errors e;
+    for (double f : judgedFrequencies(eq.sampleRate())) {
+        const double err = std::fabs(eq.responseDb(d, f) - targetDb(settings, f));
+        if (err > e.worst) {
+            e.worst = err;
+            e.worstHz = f;
         }
     }
-    return {*std::max_element(centre.begin(), centre.end()), percentile95(centre),
-            *std::max_element(mid.begin(), mid.end()), percentile95(mid)};
+    for (int i = 0; i < kBands; ++i)
+        if (kBandCentres[i] < 0.45 * eq.sampleRate())
+            e.centres = std::max(e.centres, std::fabs(eq.responseDb(d, kBandCentres[i]) - settings[i]));
+    return e;
+}
+
+// Band settings in dB from 70 Hz up; missing ones 0.
+BandGains bands(std::initializer_list<double> db)
+{
+    BandGains g{};
+    std::copy(db.begin(), db.end(), g.begin());
+    return g;
 }
 
 // Gain of the processor for a sine, from the sine's amplitude in the settled second half of the
@@ -93,7 +79,76 @@ class TestEngineDesign : public QObject
 {
     Q_OBJECT
 private slots:
+    // The curve itself: through every slider at its centre, flat beyond the outer bands, never past
+    // two neighbouring sliders between them (monotone), smooth where a slider is a turning point.
+    void targetCurve()
+    {
+        const BandGains s = bands({6, -3, 12, 12, -12, 0, 4, 9, -12, 12});
+        for (int i = 0; i < kBands; ++i)
+            QCOMPARE(targetDb(s, kBandCentres[i]), s[i]);
+        QCOMPARE(targetDb(s, 0), 6.0);
+        QCOMPARE(targetDb(s, 50), 6.0);
+        QCOMPARE(targetDb(s, 19000), 12.0);
+        for (int i = 0; i + 1 < kBands; ++i) {
+            const double lo = std::min(s[i], s[i + 1]), hi = std::max(s[i], s[i + 1]);
+            for (double t = 0.05; t < 1; t += 0.05) {
+                const double f = kBandCentres[i] * std::pow(kBandCentres[i + 1] / kBandCentres[i], t);
+                const double v = targetDb(s, f);
+                QVERIFY2(v >= lo - 1e-9 && v <= hi + 1e-9, qPrintable(QString("%1 Hz: %2 dB").arg(f).arg(v)));
+            }
+        }
+        QCOMPARE(targetDb(s, 400), 12.0); // equal neighbours: flat between them
+        // Level at a turning point and where the curve meets the flat end.
+        QVERIFY(std::fabs(targetDb(s, 1000 * 1.001) + 12) < 1e-3 &&
+                std::fabs(targetDb(s, 1000 / 1.001) + 12) < 1e-3);
+        QVERIFY(std::fabs(targetDb(s, 70 * 1.001) - 6) < 1e-3);
+    }
+
     void accuracy_data()
+    {
+        QTest::addColumn<double>("fs");
+        QTest::addColumn<BandGains>("settings");
+        QTest::addColumn<double>("worstDb"); // the largest error allowed at any judged frequency
+        for (double fs : {44100.0, 48000.0, 96000.0}) {
+            const QByteArray rate = QByteArray::number(fs / 1000) + " kHz, ";
+            QTest::newRow(rate + "all +12") << fs << bands({12, 12, 12, 12, 12, 12, 12, 12, 12, 12}) << 0.5;
+            QTest::newRow(rate + "all -12")
+                << fs << bands({-12, -12, -12, -12, -12, -12, -12, -12, -12, -12}) << 0.5;
+            QTest::newRow(rate + "all +5") << fs << bands({5, 5, 5, 5, 5, 5, 5, 5, 5, 5}) << 0.5;
+        }
+        // The outer bands act as shelves; a smile; one band alone.
+        QTest::newRow("44.1 kHz, 70 Hz +12") << 44100.0 << bands({12}) << 0.5;
+        QTest::newRow("48 kHz, smile") << 48000.0 << bands({9, 6, 2, -2, -4, -2, 2, 5, 7, 8}) << 0.5;
+        QTest::newRow("48 kHz, 1 kHz -12") << 48000.0 << bands({0, 0, 0, 0, -12}) << 0.5;
+        QTest::newRow("96 kHz, bass and treble")
+            << 96000.0 << bands({12, 12, 6, 0, 0, 0, 0, 6, 12, 12}) << 0.5;
+        // 12, 14 and 16 kHz lie only 0.2 octave apart: a step there is steeper than second-order sections
+        // can follow. Alternating +-12 is the steepest curve there is: it swings by 24 dB within 0.2 octave.
+        QTest::newRow("44.1 kHz, 16 kHz +12") << 44100.0 << bands({0, 0, 0, 0, 0, 0, 0, 0, 0, 12}) << 1.0;
+        QTest::newRow("44.1 kHz, alternating")
+            << 44100.0 << bands({12, -12, 12, -12, 12, -12, 12, -12, 12, -12}) << 1.5;
+        QTest::newRow("48 kHz, alternating")
+            << 48000.0 << bands({-12, 12, -12, 12, -12, 12, -12, 12, -12, 12}) << 1.5;
+        QTest::newRow("96 kHz, alternating")
+            << 96000.0 << bands({-12, 12, -12, 12, -12, 12, -12, 12, -12, 12}) << 1.5;
+    }
+
+    // The response follows the curve of the settings, and at the band centres within 0.5 dB.
+    void accuracy()
+    {
+        QFETCH(double, fs);
+        QFETCH(BandGains, settings);
+        QFETCH(double, worstDb);
+        const GraphicEqDesign eq(fs);
+        const Errors e = errorsOf(eq, settings);
+        qInfo("worst %.2f dB at %.0f Hz, centres within %.2f dB", e.worst, e.worstHz, e.centres);
+        QVERIFY2(e.worst <= worstDb, qPrintable(QString("%1 dB at %2 Hz").arg(e.worst).arg(e.worstHz)));
+        QVERIFY2(e.centres <= 0.5, qPrintable(QString::number(e.centres)));
+        for (double g : eq.solve(settings).gains)
+            QVERIFY(std::fabs(g) <= GraphicEqDesign::kMaxSectionGainDb);
+    }
+
+    void randomSettings_data()
     {
         QTest::addColumn<double>("fs");
         QTest::newRow("44.1 kHz") << 44100.0;
@@ -101,31 +156,30 @@ private slots:
         QTest::newRow("96 kHz") << 96000.0;
     }
 
-    // Every setting is met within 1 dB at the centres; between neighbours the response stays within
-    // 2 dB of their mean for 95% of settings and midpoints. The plain design is measured for comparison.
-    void accuracy()
+    // Over random settings in slider steps, 95% of the judged points lie within 0.5 dB of the curve,
+    // and every centre within 0.5 dB.
+    void randomSettings()
     {
         QFETCH(double, fs);
         const GraphicEqDesign eq(fs);
-        const Errors ours = measure(eq, [&](const BandGains& s) { return eq.solve(s); });
-        const Errors plain = measure(eq, [](const BandGains& s) { return s; });
-        const GraphicEqDesign octave(fs, 1.0);
-        const Errors plainOctave = measure(octave, [](const BandGains& s) { return s; });
-        qInfo("%.1f kHz compensated: centres max %.2f dB p95 %.2f dB, midpoints max %.2f dB p95 %.2f dB",
-              fs / 1000, ours.centreMax, ours.centreP95, ours.midMax, ours.midP95);
-        qInfo("%.1f kHz plain, same filters: centres max %.2f dB p95 %.2f dB, midpoints max %.2f dB p95 %.2f "
-              "dB",
-              fs / 1000, plain.centreMax, plain.centreP95, plain.midMax, plain.midP95);
-        qInfo("%.1f kHz plain, 1-octave filters: centres max %.2f dB p95 %.2f dB, midpoints max %.2f dB p95 "
-              "%.2f dB",
-              fs / 1000, plainOctave.centreMax, plainOctave.centreP95, plainOctave.midMax,
-              plainOctave.midP95);
-        QVERIFY2(ours.centreMax < 1.0, qPrintable(QString::number(ours.centreMax)));
-        QVERIFY2(ours.midP95 < 2.0, qPrintable(QString::number(ours.midP95)));
-        // The filter gains stay within the bound the design promises.
-        for (const BandGains& s : settingsUnderTest())
-            for (double g : eq.solve(s))
-                QVERIFY(std::fabs(g) <= GraphicEqDesign::kMaxFilterGainDb);
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> position(0, 24);
+        std::vector<double> errors;
+        double centres = 0;
+        for (int n = 0; n < 100; ++n) {
+            BandGains s;
+            for (auto& db : s)
+                db = position(rng) - 12;
+            const EqDesign d = eq.solve(s);
+            for (double f : judgedFrequencies(fs))
+                errors.push_back(std::fabs(eq.responseDb(d, f) - targetDb(s, f)));
+            centres = std::max(centres, errorsOf(eq, s).centres);
+        }
+        std::sort(errors.begin(), errors.end());
+        const double p95 = errors[std::size_t(0.95 * double(errors.size() - 1))];
+        qInfo("95th percentile %.2f dB, worst %.2f dB, centres within %.2f dB", p95, errors.back(), centres);
+        QVERIFY2(p95 <= 0.5, qPrintable(QString::number(p95)));
+        QVERIFY2(centres <= 0.5, qPrintable(QString::number(centres)));
     }
 
     void lowSampleRates_data()
@@ -136,21 +190,19 @@ private slots:
         QTest::newRow("32 kHz") << 32000.0;
     }
 
-    // Bands the rate cannot carry stay at 0 dB; the others still meet their settings.
+    // Up to what the rate can carry, the response still follows the curve; the gains stay bounded.
     void lowSampleRates()
     {
         QFETCH(double, fs);
         const GraphicEqDesign eq(fs);
-        for (const BandGains& s : settingsUnderTest()) {
-            const BandGains g = eq.solve(s);
-            for (int i = 0; i < kBands; ++i) {
-                if (kBandCentres[i] >= 0.45 * fs) {
-                    QCOMPARE(g[i], 0.0);
-                    continue;
-                }
-                QVERIFY(std::fabs(g[i]) <= GraphicEqDesign::kMaxFilterGainDb);
-                QVERIFY(std::fabs(eq.responseDb(g, kBandCentres[i]) - s[i]) < 1.0);
-            }
+        for (const BandGains& s :
+             {bands({12, 12, 12, 12, 12, 12, 12, 12, 12, 12}), bands({6, -6, 3, 0, 9, -12}),
+              bands({0, 0, 0, 0, 0, 12, -12, 12, -12, 12})}) {
+            const Errors e = errorsOf(eq, s);
+            qInfo("worst %.2f dB at %.0f Hz, centres within %.2f dB", e.worst, e.worstHz, e.centres);
+            QVERIFY2(e.worst < 1.5, qPrintable(QString("%1 dB at %2 Hz").arg(e.worst).arg(e.worstHz)));
+            for (double g : eq.solve(s).gains)
+                QVERIFY(std::fabs(g) <= GraphicEqDesign::kMaxSectionGainDb);
         }
     }
 
@@ -167,7 +219,8 @@ private slots:
             << 96000.0 << 6u << QVector<int>{6, 20, 5, 14, 9, 24, 2, 17, 11, 7, 21};
     }
 
-    // A sine at each centre comes out with the gain stage plus the designed response.
+    // A sine at each centre, beyond the outer bands and between bands comes out with the gain stage plus
+    // the designed response.
     void processingFollowsDesign()
     {
         QFETCH(double, fs);
@@ -184,10 +237,12 @@ private slots:
         state.publish(list);
         freeList(list);
         const GraphicEqDesign eq(fs);
-        const BandGains gains = eq.solve(settings);
-        for (double f : kBandCentres) {
+        const EqDesign design = eq.solve(settings);
+        std::vector<double> freqs(kBandCentres.begin(), kBandCentres.end());
+        freqs.insert(freqs.end(), {40, 130, 2000, 13000, 18000});
+        for (double f : freqs) {
             StreamProcessor p(state, fs, channels, "player");
-            const double expected = (positions[0] - 12) + eq.responseDb(gains, f);
+            const double expected = (positions[0] - 12) + eq.responseDb(design, f);
             const double measured = steadyGainDb(p, f, 0.01);
             QVERIFY2(std::fabs(measured - expected) < 0.1,
                      qPrintable(QString("%1 Hz: %2 dB, expected %3 dB").arg(f).arg(measured).arg(expected)));

@@ -134,6 +134,9 @@ private slots:
         QTest::newRow("cut to flat") << kCutAll << kFlatLevels << 1000.0;
         QTest::newRow("alternating to flat, 14 kHz") << kAlternate << kFlatLevels << 14000.0;
         QTest::newRow("flat to gain, 70 Hz") << kFlatLevels << kGainOnly << 70.0;
+        QTest::newRow("alternating to its opposite, 40 Hz")
+            << kAlternate << levelsOf({12, 0, 24, 0, 24, 0, 24, 0, 24, 0, 24}) << 40.0;
+        QTest::newRow("boost to alternating, 13 kHz") << kBoostAll << kAlternate << 13000.0;
     }
 
     // A change of setting under a steady sine adds no step: the second difference of the output stays
@@ -165,6 +168,23 @@ private slots:
         const double w = 2 * M_PI * freq / fs;
         const double bound = peak * (1.2 * std::min(4.0, w * w) + 0.002);
         QVERIFY2(jump <= bound, qPrintable(QString("jump %1, bound %2").arg(jump).arg(bound)));
+    }
+
+    // Ten equal band sliders are a pure gain without delay: once the setting has glided in, every
+    // output sample is the input sample times the gain (the sections rest at 0 dB).
+    void equalSlidersArePureGain()
+    {
+        EngineState state;
+        publishOne(state, levelsOf({12, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20}));
+        StreamProcessor p(state, 48000, 2, "player");
+        auto warm = noise(2 * 4800, 0.01f);
+        p.process(warm.data(), 4800);
+        const auto in = noise(2 * 4800, 0.01f, 3);
+        auto out = in;
+        p.process(out.data(), 4800);
+        const double gain = std::pow(10.0, 8 / 20.0);
+        for (std::size_t i = 0; i < in.size(); ++i)
+            QVERIFY2(std::fabs(out[i] - gain * in[i]) <= 1e-7, qPrintable(QString::number(i)));
     }
 
     void profileForExecutable_data()

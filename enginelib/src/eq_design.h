@@ -1,12 +1,16 @@
 // Filter design of the ten-band graphic equalizer.
 //
-// Each band is a peaking filter at a fixed centre with a fixed, broad bandwidth. Broad filters overlap
-// (12, 14 and 16 kHz lie very close), so a filter set to its own slider's gain would miss the slider by
-// many decibels. solve() therefore finds the filter gains whose combined response matches the slider
-// settings at the ten centre frequencies (and, with a lower weight, the mean of two neighbours at the
-// midpoint between them): it measures how much each filter contributes at every such point (the
-// interaction matrix), solves the weighted least-squares problem, and repeats with the matrix taken at
-// the gains just found, since a filter's shape changes with its gain. Everything here is allocation-free.
+// What the sliders promise is a curve: over log frequency, a monotone (shape-preserving) cubic through
+// the ten band points (band centre, slider dB), held at the 70 Hz slider's value below 70 Hz and at the
+// 16 kHz slider's value above 16 kHz. targetDb() is that curve.
+//
+// The equalizer draws it with a cascade of second-order sections on a finer grid than the ten bands
+// (peaking sections, a low shelf and a high shelf) plus one broadband level. solve() finds the section
+// gains whose combined response in decibels comes closest to the curve, in the least-squares sense, at
+// a fixed set of design points: it measures how much each section contributes at every point per
+// decibel of its gain (the interaction matrix), solves, and repeats with the matrix taken at the gains
+// just found, since a section's shape changes with its gain. Everything here is allocation-free, so a
+// new setting can be designed on the audio thread.
 #pragma once
 
 #include <array>
@@ -23,6 +27,9 @@ inline double levelToDb(uint8_t level) noexcept
     return 12.0 - (level > 24 ? 24 : level);
 }
 
+// The response the band settings ask for at frequency f (Hz), in decibels.
+double targetDb(const BandGains& settings, double f) noexcept;
+
 // A second-order section normalised to a0 = 1: y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2.
 struct Biquad {
     double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
@@ -31,36 +38,50 @@ struct Biquad {
 // Magnitude in decibels of a section at frequency f (Hz) for sample rate fs.
 double magnitudeDb(const Biquad& s, double f, double fs) noexcept;
 
+// The second-order sections of the cascade: two shelves and 22 peaking sections.
+constexpr int kSections = 24;
+using SectionGains = std::array<double, kSections>; // decibels, one per section
+
+// A designed setting: a broadband level and the gain of every section.
+struct EqDesign {
+    double levelDb = 0;
+    SectionGains gains{};
+};
+
 class GraphicEqDesign
 {
 public:
     explicit GraphicEqDesign(double sampleRate) noexcept;
-    // The same bands with one bandwidth (octaves) for all, to compare designs.
-    GraphicEqDesign(double sampleRate, double bandwidthOct) noexcept;
 
     double sampleRate() const noexcept { return fs_; }
 
-    // The peaking filter of one band at the given gain (0 dB gives the identity section).
-    Biquad filter(int band, double gainDb) const noexcept;
+    // Section k at the given gain (0 dB gives a section that passes the signal unchanged).
+    Biquad section(int k, double gainDb) const noexcept;
 
-    // Filter gains whose combined response equals the settings at the band centres.
-    BandGains solve(const BandGains& settings) const noexcept;
+    // The level and section gains that come closest to targetDb(settings).
+    EqDesign solve(const BandGains& settings) const noexcept;
 
-    // Combined magnitude (dB) of the ten filters with the given gains at frequency f.
-    double responseDb(const BandGains& filterGains, double f) const noexcept;
+    // Combined magnitude (dB) of the level and the sections at frequency f.
+    double responseDb(const EqDesign& design, double f) const noexcept;
 
-    // The largest gain a single filter is given.
-    static constexpr double kMaxFilterGainDb = 36.0;
+    // The largest gain a single section is given.
+    static constexpr double kMaxSectionGainDb = 40.0;
 
-    // The frequencies the design matches: the ten centres, then the nine midpoints between them.
-    static constexpr int kPoints = 2 * kBands - 1;
-    using PointMatrix = std::array<std::array<double, kBands>, kPoints>;
+    // Design points: log-spaced from 20 Hz to the highest shaped frequency, then the band centres.
+    static constexpr int kGridPoints = 100;
+    static constexpr int kPoints = kGridPoints + kBands;
+    // Sections and points from this fraction of the sample rate up are beyond reach (a high shelf
+    // still shapes what lies below it).
+    static constexpr double kHighestShaped = 0.45;
 
 private:
     double pointDb(const Biquad& s, int point) const noexcept;
+    double sectionFrequency(int k) const noexcept;
 
     double fs_;
-    std::array<double, kBands> cosW0_{}, alpha_{};           // per band: cos of the centre, bandwidth term
-    std::array<double, kPoints> cos1_{}, cos2_{}, weight_{}; // per point: cos w, cos 2w
-    PointMatrix protoInteraction_{}; // [point][band]: dB at the point per dB of the band's gain
+    std::array<bool, kSections> shaped_{};             // the section can be used at this rate
+    std::array<double, kPoints> pointHz_{}, weight_{}; // per point: frequency, weight in the fit
+    std::array<double, kPoints> cos1_{}, cos2_{};      // per point: cos w, cos 2w
+    // [point][section]: dB at the point per dB of the section's gain, at the prototype gain.
+    std::array<std::array<double, kSections>, kPoints> protoInteraction_{};
 };

@@ -17,9 +17,10 @@ namespace
 constexpr std::size_t kSegmentFrames = 32; // coefficients are recomputed every segment while gliding
 constexpr double kGlideSeconds = 0.030;    // a new setting takes this long to arrive
 constexpr double kFadeSeconds = 0.020;     // fade from the filtered to the untouched signal
-constexpr int kStages = kBands;
+constexpr int kStages = kSections;
 constexpr int kTaps = kStages + 1; // the signal before, between and after the stages
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kBlock = 4; // frames per round of the steady loops
 
 struct Coefs {
     double b0, b1, b2, a1, a2;
@@ -44,8 +45,8 @@ struct StreamProcessor::Impl {
     uint64_t seenVersion = ~uint64_t(0);
     Levels target = kFlatLevels;
 
-    // Gliding: the gains move from glideFrom to glideTo in glideSegments segments.
-    BandGains glideFrom{}, glideTo{}, gainsNow{};
+    // Gliding: the section gains move from glideFrom to glideTo in glideSegments segments.
+    SectionGains glideFrom{}, glideTo{}, gainsNow{};
     double volumeFrom = 1, volumeTo = 1, volumeNow = 1;
     int glideSegment = 0, glideSegments = 0;
     std::size_t segmentLeft = 0; // frames left in the current segment
@@ -61,6 +62,7 @@ struct StreamProcessor::Impl {
     std::vector<double> state;     // [tap][n-1, n-2][channel]
     std::vector<float> lastFrames; // the last two input frames while bypassing, newest first
     std::vector<float> dry;        // one frame, while fading out
+    std::vector<double> blockOut;  // kBlock frames of output before the limiter
 
     bool gliding() const { return glideSegment < glideSegments; }
     void setFormat(unsigned ch);
@@ -69,6 +71,7 @@ struct StreamProcessor::Impl {
     void enterActive();
     template <unsigned CH> void run(float* io, std::size_t frames, unsigned ch) noexcept;
     void runStereo(float* io, std::size_t frames) noexcept;
+    void runSteady(float* io, std::size_t frames) noexcept;
     void runAny(float* io, std::size_t frames) noexcept;
     void keepLastFrames(const float* io, std::size_t frames) noexcept;
     void sanitize() noexcept;
@@ -80,6 +83,7 @@ void StreamProcessor::Impl::setFormat(unsigned ch)
     state.assign(std::size_t(ch) * kTaps * 2, 0.0);
     lastFrames.assign(std::size_t(ch) * 2, 0.0f);
     dry.assign(ch, 0.0f);
+    blockOut.assign(std::size_t(ch) * kBlock, 0.0);
     limiter.setSampleRate(design.sampleRate());
     limiter.reset();
     fadeFrames = std::max<std::size_t>(1, std::size_t(kFadeSeconds * design.sampleRate()));
@@ -107,10 +111,12 @@ void StreamProcessor::Impl::retarget(const Levels& levels)
     BandGains settings{};
     for (int i = 0; i < kBands; ++i)
         settings[i] = levelToDb(levels[i + 1]);
+    const EqDesign solved = flat ? EqDesign{} : design.solve(settings);
     glideFrom = gainsNow;
-    glideTo = flat ? BandGains{} : design.solve(settings);
+    glideTo = solved.gains;
     volumeFrom = volumeNow;
-    volumeTo = std::pow(10.0, levelToDb(levels[0]) / 20);
+    // The gain slider and the design's broadband level are one multiplication.
+    volumeTo = std::pow(10.0, (levelToDb(levels[0]) + solved.levelDb) / 20);
     glideSegment = 0;
     glideSegments = std::max(1, int(std::lround(kGlideSeconds * design.sampleRate() / kSegmentFrames)));
 }
@@ -126,7 +132,7 @@ void StreamProcessor::Impl::enterActive()
                 state[(std::size_t(t) * 2 + 1) * channels + c] = lastFrames[channels + c];
             }
         for (int k = 0; k < kStages; ++k) {
-            coefs[k] = toCoefs(design.filter(k, 0));
+            coefs[k] = toCoefs(design.section(k, 0));
             steps[k] = {};
         }
         volume = 1;
@@ -160,7 +166,7 @@ void StreamProcessor::Impl::startSegment()
     const double t = 0.5 - 0.5 * std::cos(kPi * glideSegment / glideSegments);
     for (int k = 0; k < kStages; ++k) {
         gainsNow[k] = glideFrom[k] + (glideTo[k] - glideFrom[k]) * t;
-        const Coefs end = segmentEnd[k] = toCoefs(design.filter(k, gainsNow[k]));
+        const Coefs end = segmentEnd[k] = toCoefs(design.section(k, gainsNow[k]));
         const double n = kSegmentFrames;
         steps[k] = {(end.b0 - coefs[k].b0) / n, (end.b1 - coefs[k].b1) / n, (end.b2 - coefs[k].b2) / n,
                     (end.a1 - coefs[k].a1) / n, (end.a2 - coefs[k].a2) / n};
@@ -232,7 +238,9 @@ template <unsigned CH> void StreamProcessor::Impl::run(float* io, std::size_t fr
     }
 }
 
-// Stereo with both channels of a frame in one SSE2 register: the arithmetic of run<2>.
+// Stereo with both channels of a frame in one SSE2 register: the arithmetic of run<2>, kBlock frames
+// at a time, so that each section's coefficients and history are loaded and stored once per kBlock
+// frames rather than once per frame.
 void StreamProcessor::Impl::runStereo(float* io, std::size_t frames) noexcept
 {
 #if defined(KVOR_HAVE_SSE2)
@@ -240,52 +248,114 @@ void StreamProcessor::Impl::runStereo(float* io, std::size_t frames) noexcept
         run<2>(io, frames, 2);
         return;
     }
-    __m128d b0[kStages], b1[kStages], b2[kStages], a2[kStages];
+    __m128d b0[kStages], b1[kStages], b2[kStages], a1[kStages], a2[kStages];
     for (int k = 0; k < kStages; ++k) {
-        if (coefs[k].a1 != coefs[k].b1) { // not peaking sections: the plain loop
-            run<2>(io, frames, 2);
-            return;
-        }
         b0[k] = _mm_set1_pd(coefs[k].b0);
         b1[k] = _mm_set1_pd(coefs[k].b1);
         b2[k] = _mm_set1_pd(coefs[k].b2);
+        a1[k] = _mm_set1_pd(coefs[k].a1);
         a2[k] = _mm_set1_pd(coefs[k].a2);
     }
     const __m128d vol = _mm_set1_pd(volume);
     double* st = state.data();
     double* last = st + std::size_t(kStages) * 4;
-    for (std::size_t f = 0; f < frames; ++f, io += 2) {
-        __m128d v = _mm_mul_pd(_mm_set_pd(double(io[1]), double(io[0])), vol);
+    std::size_t f = 0;
+    for (; f + kBlock <= frames; f += kBlock, io += 2 * kBlock) {
+        // x: a section's input, y: its output, each with the two frames before the block in front.
+        __m128d x[kBlock + 2], y[kBlock + 2];
+        for (int j = 0; j < kBlock; ++j)
+            x[j + 2] = _mm_mul_pd(_mm_set_pd(double(io[2 * j + 1]), double(io[2 * j])), vol);
         for (int k = 0; k < kStages; ++k) {
-            double* x = st + k * 4;
-            const __m128d x1 = _mm_loadu_pd(x), x2 = _mm_loadu_pd(x + 2);
-            const __m128d y1 = _mm_loadu_pd(x + 4), y2 = _mm_loadu_pd(x + 6);
-            // A peaking section has b1 == a1: b1 x1 - a1 y1 = b1 (x1 - y1), one multiplication less.
-            const __m128d rest = _mm_add_pd(_mm_mul_pd(b1[k], _mm_sub_pd(x1, y1)),
-                                            _mm_sub_pd(_mm_mul_pd(b2[k], x2), _mm_mul_pd(a2[k], y2)));
-            _mm_storeu_pd(x + 2, x1);
-            _mm_storeu_pd(x, v);
-            v = _mm_add_pd(_mm_mul_pd(b0[k], v), rest);
+            double* h = st + k * 4; // [input n-1, n-2][output n-1, n-2], the output's being the next input's
+            x[1] = _mm_loadu_pd(h);
+            x[0] = _mm_loadu_pd(h + 2);
+            y[1] = _mm_loadu_pd(h + 4);
+            y[0] = _mm_loadu_pd(h + 6);
+            _mm_storeu_pd(h, x[kBlock + 1]);
+            _mm_storeu_pd(h + 2, x[kBlock]);
+            for (int j = 0; j < kBlock; ++j) {
+                // The section's new input enters last, so that the next section waits for one
+                // multiplication and one addition, not for the whole sum.
+                const __m128d older =
+                    _mm_add_pd(_mm_mul_pd(b1[k], x[j + 1]),
+                               _mm_sub_pd(_mm_mul_pd(b2[k], x[j]), _mm_mul_pd(a2[k], y[j])));
+                const __m128d rest = _mm_sub_pd(older, _mm_mul_pd(a1[k], y[j + 1]));
+                y[j + 2] = _mm_add_pd(_mm_mul_pd(b0[k], x[j + 2]), rest);
+            }
+            for (int j = 2; j < kBlock + 2; ++j)
+                x[j] = y[j];
         }
-        _mm_storeu_pd(last + 2, _mm_loadu_pd(last));
-        _mm_storeu_pd(last, v);
-        double out[2];
-        _mm_storeu_pd(out, v);
-        const double g = limiter.next(std::max(std::fabs(out[0]), std::fabs(out[1])));
-        io[0] = float(Limiter::knee(out[0] * g));
-        io[1] = float(Limiter::knee(out[1] * g));
+        _mm_storeu_pd(last, x[kBlock + 1]);
+        _mm_storeu_pd(last + 2, x[kBlock]);
+        for (int j = 0; j < kBlock; ++j) {
+            double out[2];
+            _mm_storeu_pd(out, x[j + 2]);
+            const double g = limiter.next(std::max(std::fabs(out[0]), std::fabs(out[1])));
+            io[2 * j] = float(Limiter::knee(out[0] * g));
+            io[2 * j + 1] = float(Limiter::knee(out[1] * g));
+        }
     }
+    run<2>(io, frames - f, 2);
 #else
     run<2>(io, frames, 2);
 #endif
 }
 
+// Steady coefficients, any channel count: the arithmetic of run<0>, kBlock frames at a time and one
+// channel after the other, so that each section's coefficients and history are loaded once per block.
+void StreamProcessor::Impl::runSteady(float* io, std::size_t frames) noexcept
+{
+    const unsigned n = channels;
+    double* st = state.data();
+    double* last = st + std::size_t(kStages) * 2 * n;
+    std::size_t f = 0;
+    for (; f + kBlock <= frames; f += kBlock, io += std::size_t(kBlock) * n) {
+        for (unsigned c = 0; c < n; ++c) {
+            // x: a section's input, y: its output, each with the two frames before the block in front.
+            double x[kBlock + 2], y[kBlock + 2];
+            for (int j = 0; j < kBlock; ++j)
+                x[j + 2] = double(io[std::size_t(j) * n + c]) * volume;
+            for (int k = 0; k < kStages; ++k) {
+                double* h = st + std::size_t(k) * 2 * n + c;
+                x[1] = h[0];
+                x[0] = h[n];
+                y[1] = h[2 * n];
+                y[0] = h[3 * n];
+                h[0] = x[kBlock + 1];
+                h[n] = x[kBlock];
+                const Coefs q = coefs[k];
+                for (int j = 0; j < kBlock; ++j) // the new input enters last, as in runStereo
+                    y[j + 2] =
+                        q.b0 * x[j + 2] + (q.b1 * x[j + 1] + (q.b2 * x[j] - q.a2 * y[j]) - q.a1 * y[j + 1]);
+                for (int j = 2; j < kBlock + 2; ++j)
+                    x[j] = y[j];
+            }
+            last[c] = x[kBlock + 1];
+            last[n + c] = x[kBlock];
+            for (int j = 0; j < kBlock; ++j)
+                blockOut[std::size_t(j) * n + c] = x[j + 2];
+        }
+        for (int j = 0; j < kBlock; ++j) {
+            const double* out = blockOut.data() + std::size_t(j) * n;
+            double peak = 0;
+            for (unsigned c = 0; c < n; ++c)
+                peak = std::max(peak, std::fabs(out[c]));
+            const double g = limiter.next(peak);
+            for (unsigned c = 0; c < n; ++c)
+                io[std::size_t(j) * n + c] = float(Limiter::knee(out[c] * g));
+        }
+    }
+    run<0>(io, frames - f, n);
+}
+
 void StreamProcessor::Impl::runAny(float* io, std::size_t frames) noexcept
 {
-    if (channels == 1)
-        run<1>(io, frames, 1);
-    else if (channels == 2)
+    if (channels == 2)
         runStereo(io, frames);
+    else if (!moving)
+        runSteady(io, frames);
+    else if (channels == 1)
+        run<1>(io, frames, 1);
     else
         run<0>(io, frames, channels);
 }

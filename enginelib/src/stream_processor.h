@@ -3,8 +3,8 @@
 // Each stream gets its own StreamProcessor. process() runs on the stream's real-time thread: it picks
 // the profile for the stream's executable (else the active one) from the EngineState, without locks or
 // allocation, and shapes the interleaved 32-bit float frames in place:
-//   - gain stage then ten band filters (70 Hz .. 16 kHz), designed so that the response at each band
-//     centre equals that band's slider although neighbouring bands overlap;
+//   - gain stage then a cascade of second-order sections (no latency), designed so that the response
+//     follows the curve the ten band sliders (70 Hz .. 16 kHz) draw, between the bands and beyond them;
 //   - a new setting glides in over about 30 ms (no clicks);
 //   - flat levels (or no profile at all) leave the samples untouched, bit for bit;
 //   - a smooth limiter keeps boosted output within full scale;
