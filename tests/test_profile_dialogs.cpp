@@ -250,8 +250,9 @@ void TestProfileDialogs::result_data()
     QTest::newRow("edit keeps long texts")
         << true << kLongName << kLongExe << QStringList{"press button_add"} << 1 << kLongName << kLongExe;
     QTest::newRow("edit of a long name, typing stops")
-        << true << kLongName << "" << QStringList{"type text_profile xyz", "press button_add"} << 1
-        << kLongName << "";
+        << true << kLongName << ""
+        << QStringList{"key text_profile End", "type text_profile xyz", "press button_add"} << 1 << kLongName
+        << "";
 }
 
 void TestProfileDialogs::result()

@@ -70,6 +70,7 @@ inline void run(QWidget* dialog, const QStringList& steps)
             QWidget* widget = child<QWidget>(dialog, target);
             QTest::keyClick(widget ? widget : dialog, text == QLatin1String("Return")   ? Qt::Key_Return
                                                       : text == QLatin1String("Escape") ? Qt::Key_Escape
+                                                      : text == QLatin1String("End")    ? Qt::Key_End
                                                                                         : Qt::Key_unknown);
         } else {
             qWarning("unknown step %s", qPrintable(step));
