@@ -16,7 +16,6 @@ namespace
 constexpr const char* kMostLatency = "1024/48000";
 constexpr uint32_t kDefaultBlockFrames = 1024; // what to play before the sink has had a cycle
 constexpr uint32_t kMostFrames = 8192;         // the longest cycle PipeWire runs
-constexpr float kFadeFrames = 480;             // the fade out on stop: 10 ms at 48 kHz
 
 uint32_t channelId(const std::string& name)
 {
@@ -115,14 +114,14 @@ MainSink::~MainSink()
 
 void MainSink::fadeOut()
 {
-    fading_.store(true, std::memory_order_release);
+    fade_.start();
 }
 
 bool MainSink::fadedOut() const
 {
     // Without cycles (nothing plays) there is nothing to fade.
     const bool running = device_ && pw_stream_get_state(device_, nullptr) == PW_STREAM_STATE_STREAMING;
-    return !running || fadeCycles_.load(std::memory_order_acquire) >= 2;
+    return !running || fade_.done();
 }
 
 uint32_t MainSink::deviceNode() const
@@ -263,27 +262,10 @@ void MainSink::onPlaybackProcess(void* data)
         pw_stream_get_time_n(self->playback_, &time, sizeof time);
         auto* samples = static_cast<float*>(target.data);
         self->queue_.pop(time.ticks, samples, frames);
-        self->applyFade(samples, frames);
+        self->fade_.apply(samples, frames, self->channels_.size());
     }
     target.chunk->offset = 0;
     target.chunk->size = frames * self->stride_;
     target.chunk->stride = static_cast<int32_t>(self->stride_);
     pw_stream_queue_buffer(self->playback_, out);
-}
-
-void MainSink::applyFade(float* frames, uint32_t count)
-{
-    if (!fading_.load(std::memory_order_acquire))
-        return;
-    if (gain_ <= 0.0f) {
-        std::memset(frames, 0, count * static_cast<std::size_t>(stride_));
-        fadeCycles_.fetch_add(1, std::memory_order_acq_rel);
-        return;
-    }
-    const std::size_t channels = channels_.size();
-    for (uint32_t i = 0; i < count; ++i) {
-        gain_ = std::max(0.0f, gain_ - 1.0f / kFadeFrames);
-        for (std::size_t c = 0; c < channels; ++c)
-            frames[i * channels + c] *= gain_;
-    }
 }

@@ -16,11 +16,10 @@
 #pragma once
 
 #include "cycle_queue.h"
+#include "fade.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/param/latency-utils.h>
-
-#include <atomic>
 
 #include <functional>
 #include <string>
@@ -62,7 +61,6 @@ public:
 
 private:
     void connectPlayback(const std::string& playbackTarget);
-    void applyFade(float* frames, uint32_t count);
     // Sets the sink's latency towards the output: the given one (of the output) plus one cycle.
     void reportLatency(spa_latency_info latency);
     static void onDeviceParam(void* data, uint32_t id, const spa_pod* param);
@@ -83,8 +81,6 @@ private:
     uint32_t rate_ = 0;
     // Real-time side (both callbacks run on the same data-loop thread).
     CycleQueue queue_;
-    std::atomic<bool> fading_{false};
-    std::atomic<uint64_t> fadeCycles_{0}; // cycles played since the fade began
-    float gain_ = 1.0f;
+    Fade fade_;
     bool playbackFailed_ = false;
 };
