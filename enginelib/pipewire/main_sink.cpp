@@ -1,5 +1,6 @@
 #include "main_sink.h"
 
+#include <spa/node/io.h>
 #include <spa/param/audio/format-utils.h>
 #include <spa/param/audio/type-info.h>
 #include <spa/param/latency-utils.h>
@@ -16,6 +17,12 @@ namespace
 constexpr const char* kMostLatency = "1024/48000";
 constexpr uint32_t kDefaultBlockFrames = 1024; // what to play before the sink has had a cycle
 constexpr uint32_t kMostFrames = 8192;         // the longest cycle PipeWire runs
+
+// The graph cycle running now, as the driver counts it (the two streams share the driver).
+uint64_t cycleOf(const spa_io_position* position)
+{
+    return position ? position->clock.position : 0;
+}
 
 uint32_t channelId(const std::string& name)
 {
@@ -72,6 +79,7 @@ MainSink::MainSink(pw_core* core, std::vector<std::string> channels, const std::
         events.version = PW_VERSION_STREAM_EVENTS;
         events.state_changed = &MainSink::onDeviceState;
         events.param_changed = &MainSink::onDeviceParam;
+        events.io_changed = &MainSink::onDeviceIo;
         events.process = &MainSink::onDeviceProcess;
         return events;
     }();
@@ -151,6 +159,7 @@ void MainSink::connectPlayback(const std::string& playbackTarget)
         events.version = PW_VERSION_STREAM_EVENTS;
         events.state_changed = &MainSink::onPlaybackState;
         events.param_changed = &MainSink::onPlaybackParam;
+        events.io_changed = &MainSink::onPlaybackIo;
         events.process = &MainSink::onPlaybackProcess;
         return events;
     }();
@@ -209,6 +218,18 @@ void MainSink::reportLatency(spa_latency_info latency)
     pw_stream_update_params(device_, params, 1);
 }
 
+void MainSink::onDeviceIo(void* data, uint32_t id, void* area, uint32_t)
+{
+    if (id == SPA_IO_Position)
+        static_cast<MainSink*>(data)->devicePosition_ = static_cast<spa_io_position*>(area);
+}
+
+void MainSink::onPlaybackIo(void* data, uint32_t id, void* area, uint32_t)
+{
+    if (id == SPA_IO_Position)
+        static_cast<MainSink*>(data)->playbackPosition_ = static_cast<spa_io_position*>(area);
+}
+
 void MainSink::onDeviceState(void* data, pw_stream_state, pw_stream_state, const char*)
 {
     static_cast<MainSink*>(data)->changed_();
@@ -233,9 +254,7 @@ void MainSink::onDeviceProcess(void* data)
     if (source.data && source.chunk) {
         const uint32_t offset = std::min(source.chunk->offset, source.maxsize);
         const uint32_t size = std::min(source.chunk->size, source.maxsize - offset);
-        pw_time time{};
-        pw_stream_get_time_n(self->device_, &time, sizeof time);
-        self->queue_.push(time.ticks,
+        self->queue_.push(cycleOf(self->devicePosition_),
                           static_cast<const float*>(
                               static_cast<const void*>(static_cast<const uint8_t*>(source.data) + offset)),
                           size / self->stride_);
@@ -258,10 +277,8 @@ void MainSink::onPlaybackProcess(void* data)
         if (!frames)
             frames = kDefaultBlockFrames;
         frames = std::min(frames, target.maxsize / self->stride_);
-        pw_time time{};
-        pw_stream_get_time_n(self->playback_, &time, sizeof time);
         auto* samples = static_cast<float*>(target.data);
-        self->queue_.pop(time.ticks, samples, frames);
+        self->queue_.pop(cycleOf(self->playbackPosition_), samples, frames);
         self->fade_.apply(samples, frames, self->channels_.size());
     }
     target.chunk->offset = 0;

@@ -65,6 +65,8 @@ private:
     void reportLatency(spa_latency_info latency);
     static void onDeviceParam(void* data, uint32_t id, const spa_pod* param);
     static void onPlaybackParam(void* data, uint32_t id, const spa_pod* param);
+    static void onDeviceIo(void* data, uint32_t id, void* area, uint32_t size);
+    static void onPlaybackIo(void* data, uint32_t id, void* area, uint32_t size);
     static void onPlaybackState(void* data, pw_stream_state old, pw_stream_state state, const char* error);
     static void onDeviceState(void* data, pw_stream_state old, pw_stream_state state, const char* error);
     static void onDeviceProcess(void* data);
@@ -81,6 +83,8 @@ private:
     uint32_t rate_ = 0;
     // Real-time side (both callbacks run on the same data-loop thread).
     CycleQueue queue_;
+    spa_io_position* devicePosition_ = nullptr;
+    spa_io_position* playbackPosition_ = nullptr;
     Fade fade_;
     bool playbackFailed_ = false;
 };
