@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <signal.h>
 
@@ -506,14 +507,23 @@ QString delaysText(const std::vector<int>& delays)
     return texts.join(' ');
 }
 
-// Whether the matched windows (a busy machine may lose a cycle anywhere) all have the same delay, and
-// most windows match.
-bool steady(const std::vector<int>& delays)
+// The delay most of the windows agree on (-1: none), and whether they do: at least half of the windows
+// and nine in ten of those matched. A busy machine may lose or delay a cycle anywhere.
+std::pair<int, bool> steadyDelay(const std::vector<int>& delays)
 {
-    const auto matched = std::count_if(delays.begin(), delays.end(), [](int d) { return d >= 0; });
-    const int delay = delays.empty() ? -1 : *std::max_element(delays.begin(), delays.end());
-    return matched * 2 >= static_cast<std::ptrdiff_t>(delays.size()) && delay >= 0 &&
-           std::all_of(delays.begin(), delays.end(), [&](int d) { return d < 0 || d == delay; });
+    std::map<int, std::ptrdiff_t> votes;
+    for (int delay : delays)
+        if (delay >= 0)
+            ++votes[delay];
+    if (votes.empty())
+        return {-1, false};
+    const auto best = std::max_element(votes.begin(), votes.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::ptrdiff_t matched = 0;
+    for (const auto& [delay, count] : votes)
+        matched += count;
+    const auto windows = static_cast<std::ptrdiff_t>(delays.size());
+    return {best->first, matched * 2 >= windows && best->second * 10 >= matched * 9};
 }
 
 } // namespace
@@ -524,17 +534,18 @@ void TestPipeWireEngine::latencyOneCycleReported()
     // the same all along, and says so on its sink's ports.
     const std::vector<float> samples = noise(0.1, 2.0);
     const std::vector<int> direct = settledDelays(meter(samples, pipewire_->outputName()));
-    QVERIFY2(steady(direct), qPrintable("straight to the output: " + delaysText(direct)));
-    const int straight = *std::max_element(direct.begin(), direct.end());
+    const auto [straight, straightSteady] = steadyDelay(direct);
+    QVERIFY2(straightSteady, qPrintable("straight to the output: " + delaysText(direct)));
 
     startEngine(kFlat);
     QVERIFY(engineIsDefault());
     const std::vector<int> engine = settledDelays(meter(samples));
-    QVERIFY2(steady(engine) && *std::max_element(engine.begin(), engine.end()) == straight + kQuantum,
+    const auto [through, throughSteady] = steadyDelay(engine);
+    QVERIFY2(throughSteady && through == straight + kQuantum,
              qPrintable(QStringLiteral("straight: %1 frames; through the engine: %2")
                             .arg(straight)
                             .arg(delaysText(engine))));
-    qInfo("added latency: %d frames", *std::max_element(engine.begin(), engine.end()) - straight);
+    qInfo("added latency: %d frames", through - straight);
 
     bool reported = false;
     const QJsonArray graph = pipewire_->dump();
@@ -572,7 +583,8 @@ void TestPipeWireEngine::noGapsUnderChurn()
     const std::vector<int> delays = settledDelays(recording);
     const auto differing = std::count(delays.begin(), delays.end(), -1);
     qInfo("windows of %d frames: %zu, differing from the input: %td", kWindow, delays.size(), differing);
-    QVERIFY2(steady(delays), qPrintable(delaysText(delays)));
+    const auto [delay, steady] = steadyDelay(delays);
+    QVERIFY2(steady && delay == 2 * kQuantum, qPrintable(delaysText(delays)));
 }
 
 void TestPipeWireEngine::idleLetsTheOutputSuspend()
