@@ -210,6 +210,22 @@ bool TestPipeWireEngine::nodeNamed(const QJsonArray& graph, const QString& prefi
     return false;
 }
 
+namespace
+{
+
+// Lets the recorder take the last cycles, ends it and reads what it wrote.
+Recording endRecording(QProcess* recorder, const QString& file)
+{
+    QTest::qWait(200);
+    ::kill(static_cast<pid_t>(recorder->processId()), SIGINT);
+    recorder->waitForFinished(5000);
+    Recording recording;
+    readWav(file, recording);
+    return recording;
+}
+
+} // namespace
+
 Recording TestPipeWireEngine::playAndRecord(const std::vector<Tone>& tones, double seconds,
                                             const std::function<void()>& whilePlaying, QString output)
 {
@@ -242,12 +258,7 @@ Recording TestPipeWireEngine::playAndRecord(const std::vector<Tone>& tones, doub
         whilePlaying();
     for (QProcess* player : players)
         player->waitForFinished(static_cast<int>(seconds * 1000) + 8000);
-    QTest::qWait(200);
-    ::kill(static_cast<pid_t>(recorder->processId()), SIGINT);
-    recorder->waitForFinished(5000);
-    Recording recording;
-    readWav(file, recording);
-    return recording;
+    return endRecording(recorder, file);
 }
 
 void TestPipeWireEngine::levels_data()
@@ -477,12 +488,7 @@ Recording TestPipeWireEngine::meter(const std::vector<float>& samples, const QSt
     if (whilePlaying)
         whilePlaying();
     source->waitForFinished((seconds + 8) * 1000);
-    QTest::qWait(200);
-    ::kill(static_cast<pid_t>(recorder->processId()), SIGINT);
-    recorder->waitForFinished(5000);
-    Recording recording;
-    readWav(file, recording);
-    return recording;
+    return endRecording(recorder, file);
 }
 
 namespace
