@@ -680,9 +680,9 @@ void TestPipeWireEngine::stopFadesOut()
             std::max(before, std::abs(recording.samples[static_cast<std::size_t>(i * recording.channels)]));
     qInfo("on stop: %d frames of silence, after a level of %.3f", frames, before);
     QVERIFY2(before < 0.05f, qPrintable(QStringLiteral("cut off at a level of %1").arg(before)));
-    // The tone goes on, on the output.
-    const std::vector<double> levels = toneLevels(recording, 1000);
-    QVERIFY2(levels.size() > 25 && levels[levels.size() - 8] > kToneLevel - 1,
+    // The tone goes on, on the output, as it is.
+    const std::vector<double> levels = soundingWindows(toneLevels(recording, 1000));
+    QVERIFY2(levels.size() > 20 && near(typicalLevel({levels.end() - 8, levels.end()}), kToneLevel, 1.0),
              qPrintable(windowsText(recording, 1000)));
 }
 

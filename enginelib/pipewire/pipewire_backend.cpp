@@ -60,9 +60,9 @@ void PipeWireBackend::stop()
     pw_thread_loop_lock(loop_);
     stopping_ = true;
     if (router_ && !lost_) {
-        // The sound fades out before anything goes, so that nothing is cut off with a click; the session
-        // manager then moves the streams to the output given back.
-        router_->giveBack();
+        // The sound fades out before anything goes, so that nothing is cut off with a click; then the
+        // default output is given back and everything goes at once, and the session manager moves the
+        // streams to that output in one step.
         router_->fadeOut();
         waitUntil([this] { return router_->fadedOut(); }, kFadeWaitMs);
         router_->shutdown();

@@ -49,11 +49,10 @@ public:
     Router(const Router&) = delete;
     Router& operator=(const Router&) = delete;
 
-    // Stopping, in steps: giveBack() makes the output that was the default the default again (from
-    // then on, a stream that the session manager moves there loses its filter after a fade out);
-    // fadeOut() fades the sink's output out; shutdown() then gives the default back (if not done yet)
-    // and removes everything we created. The caller waits for the server to process this before
-    // disconnecting; the session manager moves the streams when the sink is gone.
+    // Stopping, in steps: fadeOut() fades the sink's output out; shutdown() then gives the default
+    // output back (giveBack(): from then on, a stream that the session manager moves there loses its
+    // filter after a fade out) and removes everything we created. The caller waits for the server to
+    // process this before disconnecting; the session manager moves the streams when the sink is gone.
     void giveBack();
     void fadeOut();
     bool fadedOut() const;
