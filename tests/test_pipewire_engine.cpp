@@ -9,8 +9,13 @@
 #include <QLibrary>
 #include <QtTest>
 
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <signal.h>
 
@@ -100,6 +105,13 @@ private slots:
     void stopLeavesNothing_data();
     void stopLeavesNothing();
     void daemonLaterAndRestarted();
+    void latencyOneCycleReported();
+    void noGapsUnderChurn();
+    void idleLetsTheOutputSuspend();
+    void startedBeforeTheDaemon_data();
+    void startedBeforeTheDaemon();
+    void startAfterAKill();
+    void stopFadesOut();
 
 private:
     bool engineIsDefault(int milliseconds = 5000) const;
@@ -111,6 +123,16 @@ private:
     // unless named).
     Recording playAndRecord(const std::vector<Tone>& tones, double seconds,
                             const std::function<void()>& whilePlaying = {}, QString output = {});
+
+    // Plays the samples (to the default output, or to target) and records, in one stream and so in
+    // the same graph cycles, the player's own left channel (channel 0) and the left channel of the
+    // test output's monitor (channel 1).
+    Recording meter(const std::vector<float>& samples, const QString& target = {},
+                    const std::function<void()>& whilePlaying = {});
+    // The id of a port of the node with that name, -1 while there is none.
+    static int portId(const QJsonArray& graph, const QString& node, const QString& port);
+    static QString nodeState(const QJsonArray& graph, const QString& node);
+    void startEngine(const Levels& levels);
 
     QLibrary library_;
     start_engine_fn start_ = nullptr;
@@ -133,7 +155,8 @@ void TestPipeWireEngine::initTestCase()
 void TestPipeWireEngine::init()
 {
     pipewire_ = std::make_unique<PrivatePipeWire>(QString::fromLatin1(QTest::currentTestFunction()));
-    if (QByteArray(QTest::currentTestFunction()) == "daemonLaterAndRestarted")
+    const QByteArray test = QTest::currentTestFunction();
+    if (test == "daemonLaterAndRestarted" || test == "startedBeforeTheDaemon")
         return;
     const QString why = pipewire_->start();
     if (!why.isEmpty())
@@ -187,6 +210,22 @@ bool TestPipeWireEngine::nodeNamed(const QJsonArray& graph, const QString& prefi
     return false;
 }
 
+namespace
+{
+
+// Lets the recorder take the last cycles, ends it and reads what it wrote.
+Recording endRecording(QProcess* recorder, const QString& file)
+{
+    QTest::qWait(200);
+    ::kill(static_cast<pid_t>(recorder->processId()), SIGINT);
+    recorder->waitForFinished(5000);
+    Recording recording;
+    readWav(file, recording);
+    return recording;
+}
+
+} // namespace
+
 Recording TestPipeWireEngine::playAndRecord(const std::vector<Tone>& tones, double seconds,
                                             const std::function<void()>& whilePlaying, QString output)
 {
@@ -219,12 +258,7 @@ Recording TestPipeWireEngine::playAndRecord(const std::vector<Tone>& tones, doub
         whilePlaying();
     for (QProcess* player : players)
         player->waitForFinished(static_cast<int>(seconds * 1000) + 8000);
-    QTest::qWait(200);
-    ::kill(static_cast<pid_t>(recorder->processId()), SIGINT);
-    recorder->waitForFinished(5000);
-    Recording recording;
-    readWav(file, recording);
-    return recording;
+    return endRecording(recorder, file);
 }
 
 void TestPipeWireEngine::levels_data()
@@ -390,6 +424,266 @@ void TestPipeWireEngine::daemonLaterAndRestarted()
     engineRunning_ = false;
     QVERIFY2(clock.elapsed() < 1000,
              qPrintable(QStringLiteral("stop_engine took %1 ms").arg(clock.elapsed())));
+}
+
+void TestPipeWireEngine::startEngine(const Levels& levels)
+{
+    Profiles profiles; // the engine keeps a copy of its own
+    profiles.add(levels, "", true);
+    start_(profiles.head());
+    engineRunning_ = true;
+}
+
+int TestPipeWireEngine::portId(const QJsonArray& graph, const QString& node, const QString& port)
+{
+    int nodeId = -1;
+    for (const QJsonObject& object : PrivatePipeWire::objects(graph, "Node"))
+        if (PrivatePipeWire::props(object).value("node.name").toString() == node)
+            nodeId = object.value("id").toInt();
+    for (const QJsonObject& object : PrivatePipeWire::objects(graph, "Port")) {
+        const QJsonObject props = PrivatePipeWire::props(object);
+        if (nodeId >= 0 && props.value("node.id").toInt() == nodeId &&
+            props.value("port.name").toString() == port)
+            return object.value("id").toInt();
+    }
+    return -1;
+}
+
+QString TestPipeWireEngine::nodeState(const QJsonArray& graph, const QString& node)
+{
+    for (const QJsonObject& object : PrivatePipeWire::objects(graph, "Node"))
+        if (PrivatePipeWire::props(object).value("node.name").toString() == node)
+            return object.value("info").toObject().value("state").toString();
+    return {};
+}
+
+Recording TestPipeWireEngine::meter(const std::vector<float>& samples, const QString& target,
+                                    const std::function<void()>& whilePlaying)
+{
+    const QString file = pipewire_->path("meter.wav"), signal = pipewire_->path("signal.wav");
+    writeSamples(signal, samples);
+    QProcess* recorder =
+        pipewire_->spawn({"pw-record", "-P", "{ node.name = kvor_meter node.autoconnect = false }", "--rate",
+                          "48000", "--channels", "2", "--format", "f32", file},
+                         30);
+    QStringList player{pipewire_->player("player-a"), "-p", "--latency", "256", "-P",
+                       "{ node.name = kvor_source }"};
+    if (!target.isEmpty())
+        player << "--target" << target;
+    const int seconds = static_cast<int>(samples.size() / 48000) + 1;
+    QProcess* source = pipewire_->spawn(player << signal, seconds + 10);
+    int ports[4] = {-1, -1, -1, -1};
+    PrivatePipeWire::waitFor(
+        [&] {
+            const QJsonArray graph = pipewire_->dump();
+            ports[0] = portId(graph, "kvor_source", "output_FL");
+            ports[1] = portId(graph, "kvor_meter", "input_FL");
+            ports[2] = portId(graph, pipewire_->outputName(), "monitor_FL");
+            ports[3] = portId(graph, "kvor_meter", "input_FR");
+            return std::all_of(std::begin(ports), std::end(ports), [](int id) { return id >= 0; });
+        },
+        5000);
+    pipewire_->run({"pw-link", QString::number(ports[0]), QString::number(ports[1])});
+    pipewire_->run({"pw-link", QString::number(ports[2]), QString::number(ports[3])});
+    if (whilePlaying)
+        whilePlaying();
+    source->waitForFinished((seconds + 8) * 1000);
+    return endRecording(recorder, file);
+}
+
+namespace
+{
+
+constexpr int kQuantum = 256; // the test daemon's graph cycle while the players run
+constexpr int kWindow = 1024;
+
+// The delays found, without the windows before the engine has put its filter in (the first 0.5 s).
+std::vector<int> settledDelays(const Recording& recording)
+{
+    std::vector<int> delays = windowDelays(recording, kWindow, 4 * kQuantum);
+    const std::size_t skipped = std::min<std::size_t>(delays.size(), 48000 / 2 / kWindow);
+    return std::vector<int>(delays.begin() + static_cast<std::ptrdiff_t>(skipped), delays.end());
+}
+
+QString delaysText(const std::vector<int>& delays)
+{
+    QStringList texts;
+    for (int delay : delays)
+        texts << QString::number(delay);
+    return texts.join(' ');
+}
+
+// The delay most of the windows agree on (-1: none), and whether they do: at least half of the windows
+// and nine in ten of those matched. A busy machine may lose or delay a cycle anywhere.
+std::pair<int, bool> steadyDelay(const std::vector<int>& delays)
+{
+    std::map<int, std::ptrdiff_t> votes;
+    for (int delay : delays)
+        if (delay >= 0)
+            ++votes[delay];
+    if (votes.empty())
+        return {-1, false};
+    const auto best = std::max_element(votes.begin(), votes.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::ptrdiff_t matched = 0;
+    for (const auto& [delay, count] : votes)
+        matched += count;
+    const auto windows = static_cast<std::ptrdiff_t>(delays.size());
+    return {best->first, matched * 2 >= windows && best->second * 10 >= matched * 9};
+}
+
+} // namespace
+
+void TestPipeWireEngine::latencyOneCycleReported()
+{
+    // The same noise straight to the output and through the engine: the engine adds one graph cycle,
+    // the same all along, and says so on its sink's ports.
+    const std::vector<float> samples = noise(0.1, 2.0);
+    const std::vector<int> direct = settledDelays(meter(samples, pipewire_->outputName()));
+    const auto [straight, straightSteady] = steadyDelay(direct);
+    QVERIFY2(straightSteady, qPrintable("straight to the output: " + delaysText(direct)));
+
+    startEngine(kFlat);
+    QVERIFY(engineIsDefault());
+    const std::vector<int> engine = settledDelays(meter(samples));
+    const auto [through, throughSteady] = steadyDelay(engine);
+    QVERIFY2(throughSteady && through == straight + kQuantum,
+             qPrintable(QStringLiteral("straight: %1 frames; through the engine: %2")
+                            .arg(straight)
+                            .arg(delaysText(engine))));
+    qInfo("added latency: %d frames", through - straight);
+
+    bool reported = false;
+    const QJsonArray graph = pipewire_->dump();
+    for (const QJsonObject& port : PrivatePipeWire::objects(graph, "Port")) {
+        if (port.value("id").toInt() != portId(graph, kSinkName, "playback_FL"))
+            continue;
+        for (const QJsonValue& latency :
+             port.value("info").toObject().value("params").toObject().value("Latency").toArray())
+            if (latency.toObject().value("direction").toString() == "Input")
+                reported = latency.toObject().value("minQuantum").toDouble() == 1.0 &&
+                           latency.toObject().value("maxQuantum").toDouble() == 1.0;
+    }
+    QVERIFY2(reported, "the sink's ports do not report one cycle of latency");
+}
+
+void TestPipeWireEngine::noGapsUnderChurn()
+{
+    // While noise plays through the engine, other programs come and go: a silent player, a short
+    // recording of the other output. The engine's output stays the input, one cycle later.
+    startEngine(kFlat);
+    QVERIFY(engineIsDefault());
+    const QString silence = pipewire_->path("silence.wav");
+    writeSamples(silence, std::vector<float>(48000 * 6 / 10, 0.0f));
+    const Recording recording = meter(noise(0.1, 5.0), {}, [&] {
+        QTest::qWait(700);
+        for (int round = 0; round < 4; ++round) {
+            pipewire_->spawn({pipewire_->player("player-b"), "-p", "--latency", "256", silence}, 5);
+            QTest::qWait(300);
+            pipewire_->run({"timeout", "-s", "INT", "0.4", "pw-record", "--target",
+                            pipewire_->secondOutputName(), "-P", "{ stream.capture.sink = true }",
+                            pipewire_->path("other.wav")});
+            QTest::qWait(200);
+        }
+    });
+    const std::vector<int> delays = settledDelays(recording);
+    const auto differing = std::count(delays.begin(), delays.end(), -1);
+    qInfo("windows of %d frames: %zu, differing from the input: %td", kWindow, delays.size(), differing);
+    const auto [delay, steady] = steadyDelay(delays);
+    QVERIFY2(steady && delay == 2 * kQuantum, qPrintable(delaysText(delays)));
+}
+
+void TestPipeWireEngine::idleLetsTheOutputSuspend()
+{
+    // Nothing plays: the output idles and is suspended as it is without the engine.
+    startEngine(kFlat);
+    QVERIFY(engineIsDefault());
+    QVERIFY2(PrivatePipeWire::waitFor(
+                 [&] { return nodeState(pipewire_->dump(), pipewire_->outputName()) == "suspended"; }, 12000),
+             qPrintable("the output stays " + nodeState(pipewire_->dump(), pipewire_->outputName())));
+    const QJsonArray graph = pipewire_->dump();
+    for (const QString& node : {kSinkName, kSinkName + ".output"})
+        QVERIFY2(nodeState(graph, node) != "running", qPrintable(node + " keeps running"));
+}
+
+void TestPipeWireEngine::startedBeforeTheDaemon_data()
+{
+    QTest::addColumn<int>("delayMs"); // from the start of the engine to the start of the daemon
+    QTest::newRow("daemon at once") << 0;
+    QTest::newRow("daemon 2 s later") << 2000;
+}
+
+void TestPipeWireEngine::startedBeforeTheDaemon()
+{
+    // The user's choice is the second output, which WirePlumber restores from its state; by priority
+    // alone it would choose the first.
+    QFETCH(int, delayMs);
+    const QString second = pipewire_->secondOutputName();
+    QDir().mkpath(pipewire_->path("state/wireplumber"));
+    QFile state(pipewire_->path("state/wireplumber/default-nodes"));
+    QVERIFY(state.open(QIODevice::WriteOnly));
+    state.write(QStringLiteral("[default-nodes]\ndefault.configured.audio.sink=%1\n").arg(second).toUtf8());
+    state.close();
+    startEngine(kFlat);
+    QTest::qWait(delayMs);
+    const QString why = pipewire_->start();
+    if (!why.isEmpty())
+        QSKIP(qPrintable("no PipeWire daemon can run here: " + why));
+    QVERIFY(engineIsDefault(10000));
+    QVERIFY2(PrivatePipeWire::waitFor(
+                 [&] { return linked(pipewire_->dump(), kSinkName + ".output", second); }, 3000),
+             "the engine does not play on the user's output");
+    QVERIFY(!linked(pipewire_->dump(), kSinkName + ".output", pipewire_->outputName()));
+    stop_();
+    engineRunning_ = false;
+    QCOMPARE(PrivatePipeWire::defaultName(pipewire_->dump(), "default.configured.audio.sink"), second);
+}
+
+void TestPipeWireEngine::startAfterAKill()
+{
+    // An engine that was killed left its own device configured; the output in use is the one the user
+    // gets back.
+    const QString inUse = PrivatePipeWire::defaultName(pipewire_->dump(), "default.audio.sink");
+    setConfiguredOutput(kSinkName);
+    QVERIFY(PrivatePipeWire::waitFor(
+        [&] {
+            return PrivatePipeWire::defaultName(pipewire_->dump(), "default.configured.audio.sink") ==
+                   kSinkName;
+        },
+        3000));
+    startEngine(kFlat);
+    QVERIFY(engineIsDefault());
+    QVERIFY(linked(pipewire_->dump(), kSinkName + ".output", inUse));
+    stop_();
+    engineRunning_ = false;
+    QCOMPARE(PrivatePipeWire::defaultName(pipewire_->dump(), "default.configured.audio.sink"), inUse);
+}
+
+void TestPipeWireEngine::stopFadesOut()
+{
+    // Stopping while a tone plays: the sound fades out before it stops; it is not cut off.
+    startEngine(moved(kBand1kHz, 6));
+    QVERIFY(engineIsDefault());
+    const Recording recording = playAndRecord({{"player-a", 1000}}, 3.0, [&] {
+        QTest::qWait(1500);
+        stop_();
+        engineRunning_ = false;
+    });
+    // The longest silence is the move to the output (others: a busy machine losing a cycle).
+    const auto runs = silentRuns(recording, 0, 32);
+    QVERIFY(!runs.empty());
+    const auto [start, frames] = *std::max_element(
+        runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    float before = 0;
+    for (int i = std::max(0, start - 32); i < start; ++i)
+        before =
+            std::max(before, std::abs(recording.samples[static_cast<std::size_t>(i * recording.channels)]));
+    qInfo("on stop: %d frames of silence, after a level of %.3f", frames, before);
+    QVERIFY2(before < 0.05f, qPrintable(QStringLiteral("cut off at a level of %1").arg(before)));
+    // The tone goes on, on the output, as it is.
+    const std::vector<double> levels = soundingWindows(toneLevels(recording, 1000));
+    QVERIFY2(levels.size() > 20 && near(typicalLevel({levels.end() - 8, levels.end()}), kToneLevel, 1.0),
+             qPrintable(windowsText(recording, 1000)));
 }
 
 QTEST_GUILESS_MAIN(TestPipeWireEngine)

@@ -1,7 +1,9 @@
 #include "main_sink.h"
 
+#include <spa/node/io.h>
 #include <spa/param/audio/format-utils.h>
 #include <spa/param/audio/type-info.h>
+#include <spa/param/latency-utils.h>
 #include <spa/pod/builder.h>
 
 #include <algorithm>
@@ -13,8 +15,14 @@ namespace
 // The longest graph cycle the sink asks for: PipeWire's usual one. New settings take effect from the
 // next cycle on, so a longer cycle would make them late enough to notice.
 constexpr const char* kMostLatency = "1024/48000";
-constexpr uint32_t kRingFrames = 16384;        // room for a few of the longest cycles PipeWire runs
-constexpr uint32_t kDefaultBlockFrames = 1024; // what to play before the sink has had its first cycle
+constexpr uint32_t kDefaultBlockFrames = 1024; // what to play before the sink has had a cycle
+constexpr uint32_t kMostFrames = 8192;         // the longest cycle PipeWire runs
+
+// The graph cycle running now, as the driver counts it (the two streams share the driver).
+uint64_t cycleOf(const spa_io_position* position)
+{
+    return position ? position->clock.position : 0;
+}
 
 uint32_t channelId(const std::string& name)
 {
@@ -71,12 +79,12 @@ MainSink::MainSink(pw_core* core, std::vector<std::string> channels, const std::
         events.version = PW_VERSION_STREAM_EVENTS;
         events.state_changed = &MainSink::onDeviceState;
         events.param_changed = &MainSink::onDeviceParam;
+        events.io_changed = &MainSink::onDeviceIo;
         events.process = &MainSink::onDeviceProcess;
         return events;
     }();
     stride_ = static_cast<uint32_t>(sizeof(float) * channels_.size());
-    ringData_.assign(kRingFrames * stride_, 0);
-    spa_ringbuffer_init(&ring_);
+    queue_.reset(channels_.size(), kMostFrames);
     const std::string group = std::string(kNodeName) + ".group";
     pw_properties* props = pw_properties_new(
         PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CLASS, "Audio/Sink", PW_KEY_NODE_NAME, kNodeName,
@@ -93,12 +101,15 @@ MainSink::MainSink(pw_core* core, std::vector<std::string> channels, const std::
     pw_stream_connect(device_, PW_DIRECTION_INPUT, PW_ID_ANY,
                       static_cast<pw_stream_flags>(PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS),
                       params, 1);
+    spa_latency_info none{};
+    none.direction = SPA_DIRECTION_INPUT;
+    reportLatency(none); // until the output's own is known
     connectPlayback(playbackTarget);
 }
 
 MainSink::~MainSink()
 {
-    // The device first: its real-time callback is what feeds the playback stream.
+    // The device first: its real-time callback is what triggers the playback stream.
     if (device_) {
         spa_hook_remove(&deviceListener_);
         pw_stream_destroy(device_);
@@ -107,6 +118,18 @@ MainSink::~MainSink()
         spa_hook_remove(&playbackListener_);
         pw_stream_destroy(playback_);
     }
+}
+
+void MainSink::fadeOut()
+{
+    fade_.start();
+}
+
+bool MainSink::fadedOut() const
+{
+    // Without cycles (nothing plays) there is nothing to fade.
+    const bool running = device_ && pw_stream_get_state(device_, nullptr) == PW_STREAM_STATE_STREAMING;
+    return !running || fade_.done();
 }
 
 uint32_t MainSink::deviceNode() const
@@ -135,6 +158,8 @@ void MainSink::connectPlayback(const std::string& playbackTarget)
         pw_stream_events events{};
         events.version = PW_VERSION_STREAM_EVENTS;
         events.state_changed = &MainSink::onPlaybackState;
+        events.param_changed = &MainSink::onPlaybackParam;
+        events.io_changed = &MainSink::onPlaybackIo;
         events.process = &MainSink::onPlaybackProcess;
         return events;
     }();
@@ -146,7 +171,8 @@ void MainSink::connectPlayback(const std::string& playbackTarget)
     pw_properties* props = pw_properties_new(
         PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CLASS, "Stream/Output/Audio", PW_KEY_NODE_NAME, name.c_str(),
         PW_KEY_NODE_DESCRIPTION, kDescription, PW_KEY_NODE_GROUP, group.c_str(), PW_KEY_NODE_LINK_GROUP,
-        group.c_str(), SPA_KEY_AUDIO_POSITION, joined(channels_).c_str(), nullptr);
+        group.c_str(), PW_KEY_NODE_PASSIVE, "true", SPA_KEY_AUDIO_POSITION, joined(channels_).c_str(),
+        nullptr);
     if (!playbackTarget.empty())
         pw_properties_set(props, PW_KEY_TARGET_OBJECT, playbackTarget.c_str());
     playback_ = pw_stream_new(core_, name.c_str(), props);
@@ -170,6 +196,40 @@ void MainSink::onDeviceParam(void* data, uint32_t id, const spa_pod* param)
         self->rate_ = info.rate;
 }
 
+void MainSink::onPlaybackParam(void* data, uint32_t id, const spa_pod* param)
+{
+    // The latency of the output and beyond, as the playback stream learns it, plus the one cycle the
+    // sink adds, is the sink's: players read it from the sink's ports.
+    auto* self = static_cast<MainSink*>(data);
+    spa_latency_info latency{};
+    if (id != SPA_PARAM_Latency || !param || spa_latency_parse(param, &latency) < 0 ||
+        latency.direction != SPA_DIRECTION_INPUT || !self->device_)
+        return;
+    self->reportLatency(latency);
+}
+
+void MainSink::reportLatency(spa_latency_info latency)
+{
+    latency.min_quantum += 1.0f;
+    latency.max_quantum += 1.0f;
+    uint8_t buffer[256];
+    spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
+    const spa_pod* params[] = {spa_latency_build(&builder, SPA_PARAM_Latency, &latency)};
+    pw_stream_update_params(device_, params, 1);
+}
+
+void MainSink::onDeviceIo(void* data, uint32_t id, void* area, uint32_t)
+{
+    if (id == SPA_IO_Position)
+        static_cast<MainSink*>(data)->devicePosition_ = static_cast<spa_io_position*>(area);
+}
+
+void MainSink::onPlaybackIo(void* data, uint32_t id, void* area, uint32_t)
+{
+    if (id == SPA_IO_Position)
+        static_cast<MainSink*>(data)->playbackPosition_ = static_cast<spa_io_position*>(area);
+}
+
 void MainSink::onDeviceState(void* data, pw_stream_state, pw_stream_state, const char*)
 {
     static_cast<MainSink*>(data)->changed_();
@@ -183,7 +243,7 @@ void MainSink::onPlaybackState(void* data, pw_stream_state, pw_stream_state stat
     self->changed_();
 }
 
-// Real-time thread: the sink's mix goes into the ring.
+// Real-time thread: the sink's mix of this cycle joins the queue, tagged with the cycle.
 void MainSink::onDeviceProcess(void* data)
 {
     auto* self = static_cast<MainSink*>(data);
@@ -193,22 +253,17 @@ void MainSink::onDeviceProcess(void* data)
     const spa_data& source = in->buffer->datas[0];
     if (source.data && source.chunk) {
         const uint32_t offset = std::min(source.chunk->offset, source.maxsize);
-        uint32_t size = std::min(source.chunk->size, source.maxsize - offset);
-        size -= size % self->stride_;
-        const auto capacity = static_cast<uint32_t>(self->ringData_.size());
-        uint32_t index;
-        const int32_t filled = spa_ringbuffer_get_write_index(&self->ring_, &index);
-        size = std::min(size, capacity - static_cast<uint32_t>(std::clamp<int32_t>(filled, 0, capacity)));
-        spa_ringbuffer_write_data(&self->ring_, self->ringData_.data(), capacity, index % capacity,
-                                  static_cast<const uint8_t*>(source.data) + offset, size);
-        spa_ringbuffer_write_update(&self->ring_, index + size);
-        self->lastBlock_ = size;
+        const uint32_t size = std::min(source.chunk->size, source.maxsize - offset);
+        self->queue_.push(cycleOf(self->devicePosition_),
+                          static_cast<const float*>(
+                              static_cast<const void*>(static_cast<const uint8_t*>(source.data) + offset)),
+                          size / self->stride_);
     }
     pw_stream_queue_buffer(self->device_, in);
 }
 
-// Real-time thread: the output asks for the next block; it gets what the sink received, and silence
-// for what it did not.
+// Real-time thread: the output asks for the next block; it gets the mix of the cycle before, and
+// silence for what the sink did not receive then.
 void MainSink::onPlaybackProcess(void* data)
 {
     auto* self = static_cast<MainSink*>(data);
@@ -216,29 +271,18 @@ void MainSink::onPlaybackProcess(void* data)
     if (!out)
         return;
     spa_data& target = out->buffer->datas[0];
-    uint32_t size = 0;
+    uint32_t frames = 0;
     if (target.data) {
-        const uint32_t block = self->lastBlock_ ? self->lastBlock_ : kDefaultBlockFrames * self->stride_;
-        size = out->requested ? static_cast<uint32_t>(out->requested) * self->stride_ : block;
-        size = std::min(size, target.maxsize);
-        size -= size % self->stride_;
-        const auto capacity = static_cast<uint32_t>(self->ringData_.size());
-        uint32_t index;
-        uint32_t filled = static_cast<uint32_t>(
-            std::clamp<int32_t>(spa_ringbuffer_get_read_index(&self->ring_, &index), 0, capacity));
-        if (filled > 2 * size) {
-            // Behind by more than a cycle (a hiccup): drop the oldest part to keep the delay short.
-            index += filled - size;
-            filled = size;
-        }
-        const uint32_t taken = std::min(filled, size);
-        spa_ringbuffer_read_data(&self->ring_, self->ringData_.data(), capacity, index % capacity,
-                                 target.data, taken);
-        spa_ringbuffer_read_update(&self->ring_, index + taken);
-        std::memset(static_cast<uint8_t*>(target.data) + taken, 0, size - taken);
+        frames = out->requested ? static_cast<uint32_t>(out->requested) : self->queue_.lastFrames();
+        if (!frames)
+            frames = kDefaultBlockFrames;
+        frames = std::min(frames, target.maxsize / self->stride_);
+        auto* samples = static_cast<float*>(target.data);
+        self->queue_.pop(cycleOf(self->playbackPosition_), samples, frames);
+        self->fade_.apply(samples, frames, self->channels_.size());
     }
     target.chunk->offset = 0;
-    target.chunk->size = size;
+    target.chunk->size = frames * self->stride_;
     target.chunk->stride = static_cast<int32_t>(self->stride_);
     pw_stream_queue_buffer(self->playback_, out);
 }

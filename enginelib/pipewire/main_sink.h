@@ -6,13 +6,20 @@
 // desktop: a volume, a mute switch and a monitor. Its playback stream belongs to the same link group,
 // which keeps the session manager from ever playing it back into the sink.
 //
-// The sink's real-time callback writes what it receives into a ring; the playback stream's callback
-// takes it from there when the output asks for it, one graph cycle later. The ring never holds more
-// than about two cycles, so the delay cannot grow.
+// The sink's real-time callback queues each cycle's mix, tagged with the cycle (CycleQueue); the
+// playback stream's callback plays the mix of the cycle before. The delay is exactly one graph cycle,
+// whichever of the two PipeWire runs first in a cycle, and it is reported on the sink's ports for the
+// players (the output's latency as the playback stream learns it, plus that cycle).
+//
+// The playback stream is passive: with nothing playing into the sink, neither node keeps the output
+// running, and the output idles (and the sound card suspends) as it does without the engine.
 #pragma once
 
+#include "cycle_queue.h"
+#include "fade.h"
+
 #include <pipewire/pipewire.h>
-#include <spa/utils/ringbuffer.h>
+#include <spa/param/latency-utils.h>
 
 #include <functional>
 #include <string>
@@ -47,9 +54,19 @@ public:
     // Sample rate of the sink as negotiated, 0 until known.
     uint32_t rate() const { return rate_; }
 
+    // Fades the output out over a few milliseconds and keeps it silent from then on; true once the
+    // silence has reached the output (at once when nothing plays).
+    void fadeOut();
+    bool fadedOut() const;
+
 private:
     void connectPlayback(const std::string& playbackTarget);
+    // Sets the sink's latency towards the output: the given one (of the output) plus one cycle.
+    void reportLatency(spa_latency_info latency);
     static void onDeviceParam(void* data, uint32_t id, const spa_pod* param);
+    static void onPlaybackParam(void* data, uint32_t id, const spa_pod* param);
+    static void onDeviceIo(void* data, uint32_t id, void* area, uint32_t size);
+    static void onPlaybackIo(void* data, uint32_t id, void* area, uint32_t size);
     static void onPlaybackState(void* data, pw_stream_state old, pw_stream_state state, const char* error);
     static void onDeviceState(void* data, pw_stream_state old, pw_stream_state state, const char* error);
     static void onDeviceProcess(void* data);
@@ -63,10 +80,11 @@ private:
     spa_hook deviceListener_{};
     spa_hook playbackListener_{};
     uint32_t stride_ = 0; // bytes per frame, fixed by the format we offer
-    // Real-time side: the ring from the sink to the playback stream.
-    std::vector<uint8_t> ringData_;
-    spa_ringbuffer ring_{};
-    uint32_t lastBlock_ = 0; // bytes the sink received in its last cycle
     uint32_t rate_ = 0;
+    // Real-time side (both callbacks run on the same data-loop thread).
+    CycleQueue queue_;
+    spa_io_position* devicePosition_ = nullptr;
+    spa_io_position* playbackPosition_ = nullptr;
+    Fade fade_;
     bool playbackFailed_ = false;
 };

@@ -17,7 +17,8 @@ namespace
 {
 
 constexpr int64_t kRetryMs = 500;    // between attempts to reach the daemon
-constexpr int64_t kStopWaitMs = 800; // at most, for the daemon to take the default output back (stop < 1 s)
+constexpr int64_t kFadeWaitMs = 60;  // at most, for the sink's fade out to reach the output
+constexpr int64_t kStopWaitMs = 500; // at most, for the daemon to take the default output back (stop < 1 s)
 
 } // namespace
 
@@ -59,6 +60,11 @@ void PipeWireBackend::stop()
     pw_thread_loop_lock(loop_);
     stopping_ = true;
     if (router_ && !lost_) {
+        // The sound fades out before anything goes, so that nothing is cut off with a click; then the
+        // default output is given back and everything goes at once, and the session manager moves the
+        // streams to that output in one step.
+        router_->fadeOut();
+        waitUntil([this] { return router_->fadedOut(); }, kFadeWaitMs);
         router_->shutdown();
         waitForDaemon(kStopWaitMs);
     }
@@ -142,6 +148,22 @@ void PipeWireBackend::waitForDaemon(int64_t milliseconds)
     while (!synced_ && !lost_)
         if (pw_thread_loop_timed_wait_full(loop_, &deadline) != 0)
             break;
+}
+
+void PipeWireBackend::waitUntil(const std::function<bool()>& condition, int64_t milliseconds)
+{
+    constexpr int64_t kStepMs = 5;
+    timespec deadline;
+    pw_thread_loop_get_time(loop_, &deadline, milliseconds * static_cast<int64_t>(SPA_NSEC_PER_MSEC));
+    while (!lost_ && !condition()) {
+        timespec step;
+        pw_thread_loop_get_time(loop_, &step, kStepMs * static_cast<int64_t>(SPA_NSEC_PER_MSEC));
+        // The loop runs (and handles the daemon's events) while we wait.
+        pw_thread_loop_timed_wait_full(loop_, &step);
+        if (step.tv_sec > deadline.tv_sec ||
+            (step.tv_sec == deadline.tv_sec && step.tv_nsec >= deadline.tv_nsec))
+            break;
+    }
 }
 
 void PipeWireBackend::onCoreDone(void* data, uint32_t id, int seq)

@@ -3,8 +3,9 @@
 // start() returns at once; a loop thread connects, and retries every half second while there is no
 // daemon or after the daemon went away. While connected, a Router (router.h) puts the output device
 // "KVOR Sound Equalizer" into the graph and equalizes each application stream with its own profile.
-// stop() gives the default output back, waits at most 0.8 s for the daemon to have done so,
-// and disconnects, which removes whatever of ours might still be there.
+// stop() gives the default output back, lets the streams move there while their equalizers fade out,
+// fades out what is left, waits for the daemon to have done so (all in less than a second), and
+// disconnects, which removes whatever of ours might still be there.
 #pragma once
 
 #include "audio_backend.h"
@@ -12,6 +13,7 @@
 
 #include <pipewire/pipewire.h>
 
+#include <functional>
 #include <memory>
 
 class EngineState;
@@ -34,6 +36,8 @@ private:
     void connect();
     void disconnect();
     void arm(int64_t milliseconds);
+    // Lets the loop run until the condition holds, at most the given time.
+    void waitUntil(const std::function<bool()>& condition, int64_t milliseconds);
     // Waits until the daemon has handled everything sent so far, at most the given time.
     void waitForDaemon(int64_t milliseconds);
 

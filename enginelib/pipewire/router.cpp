@@ -57,8 +57,11 @@ Router::~Router()
         pw_loop_destroy_source(loop_, event_);
 }
 
-void Router::shutdown()
+void Router::giveBack()
 {
+    if (leaving_ || stopped_)
+        return;
+    leaving_ = true;
     if (claimed_ && graph_->hasDefaults()) {
         // A pick of another output that came in after our last write is the choice to give back.
         const auto& configured = graph_->configuredSink();
@@ -69,6 +72,23 @@ void Router::shutdown()
         graph_->setConfiguredSink(previous_.configured);
     }
     claimed_ = false;
+    schedule();
+}
+
+void Router::fadeOut()
+{
+    if (sink_)
+        sink_->fadeOut();
+}
+
+bool Router::fadedOut() const
+{
+    return !sink_ || sink_->fadedOut();
+}
+
+void Router::shutdown()
+{
+    giveBack();
     stopped_ = true;
     filters_.clear();
     dropLinks(false);
@@ -91,8 +111,14 @@ void Router::reconcile()
     dropLinks(true);
     if (stopped_ || !graph_->ready())
         return;
+    if (leaving_) {
+        dropStaleFilters(); // each moves on as the session manager moves its stream
+        return;
+    }
     if (!sink_) {
-        createSink();
+        // Once the session manager has said which output is in use: the one to play on.
+        if (graph_->hasDefaults() && !graph_->defaultSink().empty())
+            createSink();
         return;
     }
     const uint32_t device = sink_->deviceNode();
@@ -119,10 +145,11 @@ void Router::createSink()
 {
     // Play on the output that was in use; across a reconnection, on the one we played on before.
     std::string target = previous_.playback;
+    const std::string& inUse = graph_->defaultSink();
+    inUseAtStart_ = inUse != MainSink::kNodeName ? inUse : std::string();
     if (target.empty() || graph_->findNode(target) == SPA_ID_INVALID) {
-        const std::string& inUse = graph_->defaultSink();
-        if (!inUse.empty() && inUse != MainSink::kNodeName)
-            target = inUse;
+        if (!inUseAtStart_.empty())
+            target = inUseAtStart_;
         else if (previous_.configured)
             target = *previous_.configured;
     }
@@ -144,12 +171,20 @@ void Router::claimDefault()
     const bool isOurs = configured && *configured == MainSink::kNodeName;
     if (!claimed_) {
         if (!previous_.known) {
-            previous_.configured = isOurs ? std::nullopt : configured;
+            // Our own name configured: left by an engine that could not give the default back (it was
+            // killed). The output the session manager chose instead is the one to give back.
+            if (isOurs)
+                previous_.configured =
+                    inUseAtStart_.empty() ? std::nullopt : std::make_optional(inUseAtStart_);
+            else
+                previous_.configured = configured;
             previous_.known = true;
         }
         claimed_ = true;
-        if (!isOurs)
+        if (!isOurs) {
+            playOn(configured);
             takeDefault();
+        }
         return;
     }
     // Changes are answered in order: the first one after our write is our own.
@@ -162,13 +197,23 @@ void Router::claimDefault()
     // the choice to give back on stop; play on it if it is there, and stay the default.
     if (configured)
         previous_.configured = configured;
-    if (const GraphNode* picked = configured ? graph_->node(graph_->findNode(*configured)) : nullptr;
-        picked && isOutputDevice(*picked)) {
-        previous_.playback = *configured;
-        if (const uint32_t playback = sink_->playbackNode(); playback != SPA_ID_INVALID)
-            graph_->setTarget(playback, picked->serial);
-    }
+    playOn(configured);
     takeDefault();
+}
+
+void Router::playOn(const std::optional<std::string>& output)
+{
+    const GraphNode* picked = output ? graph_->node(graph_->findNode(*output)) : nullptr;
+    if (!picked || !isOutputDevice(*picked) || ours(graph_->findNode(*output)))
+        return;
+    const uint32_t playback = sink_->playbackNode();
+    if (*output == previous_.playback && playback != SPA_ID_INVALID)
+        return;
+    previous_.playback = *output;
+    if (playback != SPA_ID_INVALID)
+        graph_->setTarget(playback, picked->serial);
+    else
+        sink_->restartPlayback(*output);
 }
 
 void Router::takeDefault()
@@ -202,7 +247,11 @@ void Router::dropStaleFilters()
         const bool gone = !stream || stream->serial != filter.streamSerial();
         if (filter.failed())
             refused_.insert(filter.streamSerial());
-        if (gone || filter.failed() || movedAway(it->first))
+        // A stream that now plays elsewhere as well: its filter fades out before it goes.
+        const bool moved = !gone && movedAway(it->first);
+        if (moved)
+            it->second->fadeOut();
+        if (gone || filter.failed() || (moved && it->second->fadedOut()))
             it = filters_.erase(it);
         else
             ++it;

@@ -49,8 +49,13 @@ public:
     Router(const Router&) = delete;
     Router& operator=(const Router&) = delete;
 
-    // Gives the default output back and removes everything we created. The caller then waits for
-    // the server to process this before disconnecting.
+    // Stopping, in steps: fadeOut() fades the sink's output out; shutdown() then gives the default
+    // output back (giveBack(): from then on, a stream that the session manager moves there loses its
+    // filter after a fade out) and removes everything we created. The caller waits for the server to
+    // process this before disconnecting; the session manager moves the streams when the sink is gone.
+    void giveBack();
+    void fadeOut();
+    bool fadedOut() const;
     void shutdown();
 
 private:
@@ -62,6 +67,8 @@ private:
     void createSink();
     void claimDefault();
     void takeDefault();
+    // Plays on that output from now on if it is an output device (not ours).
+    void playOn(const std::optional<std::string>& output);
     void restartPlaybackIfNeeded();
     void dropStaleFilters();
     void ensureFilter(uint32_t stream);
@@ -85,6 +92,8 @@ private:
     uint32_t ownClient_ = SPA_ID_INVALID; // the client id of our connection
     uint32_t playbackRetriedFor_ = 0;     // newest output's serial at the last playback restart
     bool stopped_ = false;                // shut down: nothing is to be created any more
+    bool leaving_ = false;                // giving back: streams move on, nothing new is filtered
+    std::string inUseAtStart_;            // the output in use (default.audio.sink) when the sink was made
     bool claimed_ = false;                // we made (or found) our sink the default output
     std::optional<uint64_t> ownWrite_;    // changes of the default seen when we last set it
 };

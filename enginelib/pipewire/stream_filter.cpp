@@ -89,6 +89,17 @@ uint32_t StreamFilter::node() const
     return filter_ ? pw_filter_get_node_id(filter_) : SPA_ID_INVALID;
 }
 
+void StreamFilter::fadeOut()
+{
+    fade_.start();
+}
+
+bool StreamFilter::fadedOut() const
+{
+    // Without cycles (its stream is paused) there is nothing to fade.
+    return !filter_ || pw_filter_get_state(filter_, nullptr) != PW_FILTER_STATE_STREAMING || fade_.done();
+}
+
 void StreamFilter::setExecutable(std::string executable)
 {
     if (executable == executable_)
@@ -168,6 +179,7 @@ void StreamFilter::onProcess(void* data, spa_io_position* position)
         }
         if (rateKnown)
             self->processor_->process(block, count);
+        self->fade_.apply(block, count, channels);
         for (std::size_t c = 0; c < channels; ++c) {
             if (!out[c])
                 continue;

@@ -6,6 +6,8 @@
 // and so on, and no media class: the session manager leaves it alone and only the Router links it.
 #pragma once
 
+#include "fade.h"
+
 #include <pipewire/filter.h>
 #include <pipewire/pipewire.h>
 
@@ -35,6 +37,10 @@ public:
     uint32_t streamSerial() const { return streamSerial_; }
     bool failed() const { return failed_; }
     const std::string& executable() const { return executable_; }
+    // Fades the filter's output out over a few milliseconds (its stream moves elsewhere); fadedOut()
+    // once the silence has gone out, or at once when the filter does not run.
+    void fadeOut();
+    bool fadedOut() const;
     // The stream turned out to belong to another executable: its profile is looked up anew.
     void setExecutable(std::string executable);
 
@@ -64,4 +70,5 @@ private:
     std::vector<float> frames_; // interleaved work buffer, allocated up front
     std::atomic<uint32_t> seenRate_{0};
     std::atomic<bool> rateChangePending_{false};
+    Fade fade_;
 };

@@ -32,7 +32,26 @@ template <typename T> T get(const QByteArray& in, int offset)
 
 bool writeTone(const QString& path, double frequency, double amplitude, double seconds, int rate)
 {
-    const int frames = static_cast<int>(seconds * rate);
+    std::vector<float> samples(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(amplitude * std::sin(2 * M_PI * frequency * i / rate));
+    return writeSamples(path, samples, rate);
+}
+
+std::vector<float> noise(double amplitude, double seconds, int rate)
+{
+    std::vector<float> samples(static_cast<std::size_t>(seconds * rate));
+    uint32_t state = 12345;
+    for (float& sample : samples) {
+        state = state * 1664525u + 1013904223u;
+        sample = static_cast<float>(amplitude * ((state >> 8) / double(1 << 24) * 2 - 1));
+    }
+    return samples;
+}
+
+bool writeSamples(const QString& path, const std::vector<float>& samples, int rate)
+{
+    const int frames = static_cast<int>(samples.size());
     const uint32_t dataBytes = static_cast<uint32_t>(frames) * 2 * sizeof(float);
     QByteArray out("RIFF");
     put<uint32_t>(out, 36 + dataBytes);
@@ -46,8 +65,7 @@ bool writeTone(const QString& path, double frequency, double amplitude, double s
     put<uint16_t>(out, 32);
     out.append("data");
     put<uint32_t>(out, dataBytes);
-    for (int i = 0; i < frames; ++i) {
-        const float sample = static_cast<float>(amplitude * std::sin(2 * M_PI * frequency * i / rate));
+    for (float sample : samples) {
         put<float>(out, sample);
         put<float>(out, sample);
     }
@@ -128,4 +146,54 @@ double typicalLevel(const std::vector<double>& windows)
         return a.second < b.second || (a.second == b.second && a.first < b.first);
     });
     return best == votes.end() ? -200 : best->first / 100.0;
+}
+
+std::vector<int> windowDelays(const Recording& recording, int window, int most)
+{
+    std::vector<int> delays;
+    if (recording.channels < 2)
+        return delays;
+    const int channels = recording.channels;
+    const int frames = static_cast<int>(recording.samples.size()) / channels;
+    const auto at = [&](int frame, int channel) { return recording.samples[frame * channels + channel]; };
+    for (int start = 0; start + window + most <= frames; start += window) {
+        bool sounds = false;
+        for (int i = start; i < start + window && !sounds; ++i)
+            sounds = at(i, 0) != 0.0f;
+        if (!sounds)
+            continue;
+        int found = -1;
+        for (int delay = 0; delay <= most && found < 0; ++delay) {
+            int i = start;
+            while (i < start + window && at(i, 0) == at(i + delay, 1))
+                ++i;
+            if (i == start + window)
+                found = delay;
+        }
+        delays.push_back(found);
+    }
+    return delays;
+}
+
+std::vector<std::pair<int, int>> silentRuns(const Recording& recording, int channel, int least)
+{
+    std::vector<std::pair<int, int>> runs;
+    if (channel >= recording.channels)
+        return runs;
+    const int channels = recording.channels;
+    const int frames = static_cast<int>(recording.samples.size()) / channels;
+    int first = 0, last = frames - 1;
+    while (first < frames && recording.samples[first * channels + channel] == 0.0f)
+        ++first;
+    while (last > first && recording.samples[last * channels + channel] == 0.0f)
+        --last;
+    for (int i = first; i <= last;) {
+        int end = i;
+        while (end <= last && recording.samples[end * channels + channel] == 0.0f)
+            ++end;
+        if (end - i >= least)
+            runs.emplace_back(i, end - i);
+        i = std::max(end, i + 1);
+    }
+    return runs;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 struct Recording {
@@ -14,6 +15,10 @@ struct Recording {
 
 // A stereo file with a sine of the given frequency and peak amplitude in both channels.
 bool writeTone(const QString& path, double frequency, double amplitude, double seconds, int rate = 48000);
+// A stereo file with the same samples in both channels.
+bool writeSamples(const QString& path, const std::vector<float>& samples, int rate = 48000);
+// White noise of the given peak amplitude, the same on every call.
+std::vector<float> noise(double amplitude, double seconds, int rate = 48000);
 // Reads a 32-bit float WAV file such as pw-record writes; false for anything else.
 bool readWav(const QString& path, Recording& recording);
 
@@ -25,3 +30,10 @@ std::vector<double> soundingWindows(const std::vector<double>& levels);
 // The level most of the windows agree on, to 0.01 dB: clean windows of a steady tone all measure the
 // same, while one with a dropout (a busy machine) measures less. -200 for no windows.
 double typicalLevel(const std::vector<double>& windows);
+
+// For each window of the given frames in which channel 0 sounds: the delay, in frames up to most, at
+// which channel 1 repeats that window exactly; -1 where it does not (a gap, a jump or a change).
+std::vector<int> windowDelays(const Recording& recording, int window, int most);
+// The runs of exact zeros in a channel between its first and last sound, as (start, frames), of at
+// least the given frames.
+std::vector<std::pair<int, int>> silentRuns(const Recording& recording, int channel, int least);
