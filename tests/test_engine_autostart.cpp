@@ -1,5 +1,6 @@
 // Starting with the desktop: set_run writes an XDG autostart entry whose Exec= runs exactly the
-// given program and arguments, null removes it, and get_run tells whether it is there and not hidden.
+// given program and arguments, null removes it, and get_run tells whether the desktop will start this
+// very program with it: not when the desktop switched the entry off, nor when it starts another copy.
 #include "autostart.h"
 #include "desktop_entry.h"
 #include "test_engine_exports.h"
@@ -13,7 +14,7 @@ namespace
 {
 
 // Undoes the Exec escaping: first the string-value escapes, then the quoting of the arguments.
-QStringList execArguments(const QString& value)
+QStringList splitExec(const QString& value)
 {
     QString exec;
     for (int i = 0; i < value.size(); ++i) {
@@ -71,6 +72,25 @@ QString execLine(const QString& text)
     return {};
 }
 
+// This test program stands in for the panel: the entry must start the program the library runs in.
+QString selfPath()
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+}
+
+QByteArray commandLineOf(const QString& program)
+{
+    return "\"" + program.toUtf8() + "\" /min";
+}
+
+void writeEntry(const QString& text)
+{
+    QDir().mkpath(QFileInfo(QString::fromStdString(autostartEntryPath())).path());
+    QFile f(QString::fromStdString(autostartEntryPath()));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
 } // namespace
 
 class TestEngineAutostart : public QObject
@@ -87,16 +107,16 @@ private slots:
 
     void roundTrip_data()
     {
-        QTest::addColumn<QString>("program");
-        QTest::addColumn<QString>("expectedExec"); // empty: only check that it parses back
+        QTest::addColumn<QString>("program");      // under the test's folder: a link to this program
+        QTest::addColumn<QString>("expectedExec"); // after the folder; empty: only check that it parses back
         QTest::newRow("plain") << "/usr/bin/kvorsound"
-                               << "\"/usr/bin/kvorsound\" \"/min\"";
+                               << "/usr/bin/kvorsound\" \"/min\"";
         QTest::newRow("spaces") << "/opt/KVOR Sound/kvorsound"
-                                << "\"/opt/KVOR Sound/kvorsound\" \"/min\"";
+                                << "/opt/KVOR Sound/kvorsound\" \"/min\"";
         QTest::newRow("backslash and dollar") << "/tmp/a\\b/$HOME/kvor"
-                                              << "\"/tmp/a\\\\\\\\b/\\\\$HOME/kvor\" \"/min\"";
+                                              << "/tmp/a\\\\\\\\b/\\\\$HOME/kvor\" \"/min\"";
         QTest::newRow("quotes and backquote") << "/tmp/it's \"q\" `x`/kvor"
-                                              << "\"/tmp/it's \\\\\"q\\\\\" \\\\`x\\\\`/kvor\" \"/min\"";
+                                              << "/tmp/it's \\\\\"q\\\\\" \\\\`x\\\\`/kvor\" \"/min\"";
         QTest::newRow("percent, tab, unicode") << "/tmp/100%\tплеер/kvor"
                                                << "";
     }
@@ -106,14 +126,19 @@ private slots:
     {
         QFETCH(QString, program);
         QFETCH(QString, expectedExec);
+        program.prepend(dir->path() + "/links");
+        QVERIFY(QDir().mkpath(QFileInfo(program).path()));
+        QVERIFY(QFile::link(selfPath(), program));
         QCOMPARE(get_run(), 0);
-        const QByteArray line = "\"" + program.toUtf8() + "\" /min";
-        set_run(line.constData());
+        set_run(commandLineOf(program).constData());
         QCOMPARE(get_run(), 1);
         const QString exec = execLine(entryText());
         if (!expectedExec.isEmpty())
-            QCOMPARE(exec, expectedExec);
-        QCOMPARE(execArguments(exec), QStringList({program, "/min"}));
+            QCOMPARE(exec, "\"" + dir->path() + "/links" + expectedExec);
+        QCOMPARE(splitExec(exec), QStringList({program, "/min"}));
+        const auto parsed = execArguments(exec.toStdString());
+        QVERIFY(parsed);
+        QCOMPARE(*parsed, std::vector<std::string>({program.toStdString(), "/min"}));
         QCOMPARE(QDir(dir->path() + "/autostart").entryList(QDir::Files | QDir::Hidden).size(), 1);
         set_run(nullptr);
         QCOMPARE(get_run(), 0);
@@ -122,39 +147,106 @@ private slots:
         QCOMPARE(get_run(), 0);
     }
 
-    void hiddenEntry_data()
+    // Entries as the desktop or another copy left them. $SELF is this program, $OTHER a copy of it
+    // elsewhere, $GONE a program that is not there; a bare name is found through PATH.
+    void entryState_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("enabled");
-        QTest::newRow("hidden") << "[Desktop Entry]\nExec=kvor\nHidden=true\n" << 0;
-        QTest::newRow("hidden with blanks") << "[Desktop Entry]\nHidden = true\n" << 0;
-        QTest::newRow("not hidden") << "[Desktop Entry]\nExec=kvor\nHidden=false\n" << 1;
-        QTest::newRow("hidden in another group") << "[Desktop Entry]\nExec=kvor\n[Other]\nHidden=true\n" << 1;
+        QTest::newRow("this copy") << "[Desktop Entry]\nExec=\"$SELF\" /min\n" << 1;
+        QTest::newRow("hidden") << "[Desktop Entry]\nExec=$SELF\nHidden=true\n" << 0;
+        QTest::newRow("hidden with blanks") << "[Desktop Entry]\nExec=$SELF\nHidden = true\n" << 0;
+        QTest::newRow("not hidden") << "[Desktop Entry]\nExec=$SELF\nHidden=false\n" << 1;
+        QTest::newRow("hidden in another group") << "[Desktop Entry]\nExec=$SELF\n[Other]\nHidden=true\n"
+                                                 << 1;
+        QTest::newRow("switched off by the desktop")
+            << "[Desktop Entry]\nExec=\"$SELF\" \"/min\"\nX-GNOME-Autostart-enabled=false\n"
+            << 0;
+        QTest::newRow("switched on by the desktop")
+            << "[Desktop Entry]\nExec=\"$SELF\" \"/min\"\nX-GNOME-Autostart-enabled=true\n"
+            << 1;
+        QTest::newRow("switched off, then on again")
+            << "[Desktop "
+               "Entry]\nX-GNOME-Autostart-enabled=false\nExec=$SELF\nX-GNOME-Autostart-enabled=true\n"
+            << 1;
+        QTest::newRow("another copy") << "[Desktop Entry]\nExec=\"$OTHER\" \"/min\"\n" << 0;
+        QTest::newRow("a program that is gone") << "[Desktop Entry]\nExec=\"$GONE\" /min\n" << 0;
+        QTest::newRow("this copy through PATH") << "[Desktop Entry]\nExec=kvorsound-self /min\n" << 1;
+        QTest::newRow("another copy through PATH") << "[Desktop Entry]\nExec=kvorsound-other /min\n" << 0;
+        QTest::newRow("no Exec") << "[Desktop Entry]\nName=KVOR Sound\n" << 0;
+        QTest::newRow("unclosed quote") << "[Desktop Entry]\nExec=\"$SELF /min\n" << 0;
+        QTest::newRow("not a desktop entry") << "\x01\x02 garbage\n" << 0;
     }
 
-    void hiddenEntry()
+    void entryState()
     {
         QFETCH(QString, text);
         QFETCH(int, enabled);
-        QDir().mkpath(dir->path() + "/autostart");
-        QFile f(QString::fromStdString(autostartEntryPath()));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text.toUtf8());
-        f.close();
-        QCOMPARE(get_run(), enabled);
+        const QString other = dir->path() + "/other copy/kvorsound";
+        QVERIFY(QDir().mkpath(QFileInfo(other).path()));
+        QVERIFY(QFile::copy(selfPath(), other)); // the same program, another file
+        QVERIFY(QFile::link(selfPath(), dir->path() + "/kvorsound-self"));
+        QVERIFY(QFile::link(other, dir->path() + "/kvorsound-other"));
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", "/nonexistent:" + dir->path().toUtf8());
+        writeEntry(text.replace("$SELF", selfPath())
+                       .replace("$OTHER", other)
+                       .replace("$GONE", dir->path() + "/gone/kvorsound"));
+        const int result = get_run();
+        qputenv("PATH", oldPath);
+        QCOMPARE(result, enabled);
+    }
+
+    // Whatever the entry said, saving with the box ticked makes it start this copy; saving with it
+    // clear removes this copy's entry but leaves another copy's alone.
+    void saveOverEntry_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("keptWhenCleared");
+        QTest::newRow("switched off by the desktop")
+            << "[Desktop Entry]\nExec=\"$SELF\" /min\nX-GNOME-Autostart-enabled=false\n"
+            << false;
+        QTest::newRow("hidden") << "[Desktop Entry]\nExec=\"$SELF\" /min\nHidden=true\n" << false;
+        QTest::newRow("another copy") << "[Desktop Entry]\nExec=\"$OTHER\" /min\n" << true;
+        QTest::newRow("a program that is gone") << "[Desktop Entry]\nExec=\"$GONE\" /min\n" << false;
+    }
+
+    void saveOverEntry()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, keptWhenCleared);
+        const QString other = dir->path() + "/other/kvorsound";
+        QVERIFY(QDir().mkpath(QFileInfo(other).path()));
+        QVERIFY(QFile::copy(selfPath(), other));
+        text.replace("$SELF", selfPath())
+            .replace("$OTHER", other)
+            .replace("$GONE", dir->path() + "/gone/kvor");
+
+        writeEntry(text);
+        QCOMPARE(get_run(), 0);
+        set_run(commandLineOf(selfPath()).constData());
+        QCOMPARE(get_run(), 1);
+        QCOMPARE(splitExec(execLine(entryText())), QStringList({selfPath(), "/min"}));
+        QVERIFY(entryText().contains("X-GNOME-Autostart-enabled=true\n"));
+        QVERIFY(!entryText().contains("Hidden"));
+
+        writeEntry(text);
+        set_run(nullptr);
+        QCOMPARE(get_run(), 0);
+        QCOMPARE(entryText(), keptWhenCleared ? text : QString());
     }
 
     // A write that cannot be done leaves the entry as it was, and get_run tells the truth.
     void failedWrites()
     {
         QVERIFY(QFile(dir->path() + "/autostart").open(QIODevice::WriteOnly)); // a file, not a folder
-        QVERIFY(!setAutostart("\"/usr/bin/kvorsound\" /min"));
+        QVERIFY(!setAutostart(commandLineOf(selfPath()).constData()));
         QCOMPARE(get_run(), 0);
         QVERIFY(QFile::remove(dir->path() + "/autostart"));
 
-        set_run("\"/usr/bin/kvorsound\" /min");
+        set_run(commandLineOf(selfPath()).constData());
         const QString before = entryText();
-        QVERIFY(before.contains("kvorsound"));
+        QVERIFY(before.contains(selfPath()));
         // No room for the new text (a file size limit applies to root as well).
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit old;
@@ -185,10 +277,10 @@ private slots:
     {
         QFETCH(QString, line);
         QVERIFY(!splitCommandLine(line.toStdString()));
-        set_run("\"/usr/bin/kvorsound\" /min");
+        set_run(commandLineOf(selfPath()).constData());
         set_run(line.toUtf8().constData());
         QCOMPARE(get_run(), 1);
-        QVERIFY(entryText().contains("/usr/bin/kvorsound"));
+        QVERIFY(entryText().contains(selfPath()));
     }
 };
 

@@ -31,7 +31,8 @@ private slots:
             freeList(list);
         }
         update(nullptr);
-        setRun("\"/opt/KVOR Sound/kvorsound\" /min");
+        // The entry must start the program the library runs in: here this test program.
+        setRun(("\"" + QFile::symLinkTarget("/proc/self/exe").toUtf8() + "\" /min").constData());
         QCOMPARE(getRun(), 1);
         setRun(nullptr);
         QCOMPARE(getRun(), 0);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,6 +116,52 @@ bool replaceFile(const std::string& dir, const std::string& path, const std::str
     return ok;
 }
 
+// The entry's text; none when there is no entry file.
+std::optional<std::string> readEntry(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The file a program named on an Exec line is: a path as it stands, a bare name as the desktop finds
+// it through PATH.
+bool findProgram(const std::string& program, struct stat& st)
+{
+    if (program.find('/') != std::string::npos)
+        return ::stat(program.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path && path[0] ? path : "/usr/local/bin:/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string file = (dir.empty() ? std::string(".") : dir) + "/" + program;
+        if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0)
+            return true;
+    }
+    return false;
+}
+
+enum class Starts {
+    thisCopy,       // the program file this process runs from
+    anotherProgram, // an existing program file, another copy or something else
+    nothing,        // no program, or one that is not there (any more)
+};
+
+Starts whatEntryStarts(const std::string& text)
+{
+    const auto exec = entryValue(text, "Exec");
+    const auto argv = exec ? execArguments(*exec) : std::nullopt;
+    struct stat program, self;
+    if (!argv || !findProgram(argv->front(), program))
+        return Starts::nothing;
+    const bool same = ::stat("/proc/self/exe", &self) == 0 && self.st_dev == program.st_dev &&
+                      self.st_ino == program.st_ino;
+    return same ? Starts::thisCopy : Starts::anotherProgram;
+}
+
 } // namespace
 
 std::string autostartEntryPath()
@@ -125,8 +172,13 @@ std::string autostartEntryPath()
 bool setAutostart(const char* commandLine)
 {
     const std::string path = autostartEntryPath();
-    if (!commandLine)
+    if (!commandLine) {
+        // Another program's entry under this name is left to that program.
+        const auto text = readEntry(path);
+        if (text && whatEntryStarts(*text) == Starts::anotherProgram)
+            return true;
         return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    }
     const auto argv = splitCommandLine(commandLine);
     if (!argv)
         return false;
@@ -135,14 +187,8 @@ bool setAutostart(const char* commandLine)
 
 bool autostartEnabled()
 {
-    const std::string path = autostartEntryPath();
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return !entryIsHidden(text.str());
+    const auto text = readEntry(autostartEntryPath());
+    return text && entryStartsAtLogin(*text) && whatEntryStarts(*text) == Starts::thisCopy;
 }
 
 #endif

@@ -106,10 +106,10 @@ std::string autostartEntryText(const std::string& execValue)
            "X-GNOME-Autostart-enabled=true\n";
 }
 
-bool entryIsHidden(std::string_view text)
+std::optional<std::string> entryValue(std::string_view text, std::string_view key)
 {
     bool inEntryGroup = false;
-    bool hidden = false;
+    std::optional<std::string> value;
     while (!text.empty()) {
         const auto end = text.find('\n');
         const std::string_view line = trimmed(text.substr(0, end));
@@ -121,8 +121,58 @@ bool entryIsHidden(std::string_view text)
             continue;
         }
         const auto eq = line.find('=');
-        if (inEntryGroup && eq != std::string_view::npos && trimmed(line.substr(0, eq)) == "Hidden")
-            hidden = trimmed(line.substr(eq + 1)) == "true";
+        if (inEntryGroup && eq != std::string_view::npos && trimmed(line.substr(0, eq)) == key)
+            value = std::string(trimmed(line.substr(eq + 1)));
     }
-    return hidden;
+    return value;
+}
+
+bool entryStartsAtLogin(std::string_view text)
+{
+    return entryValue(text, "Hidden") != "true" && entryValue(text, "X-GNOME-Autostart-enabled") != "false";
+}
+
+std::optional<std::vector<std::string>> execArguments(std::string_view execValue)
+{
+    // First the string-value escapes, then the quoting of the arguments.
+    std::string exec;
+    for (std::size_t i = 0; i < execValue.size(); ++i) {
+        char c = execValue[i];
+        if (c == '\\' && i + 1 < execValue.size()) {
+            c = execValue[++i];
+            c = c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+        }
+        exec += c;
+    }
+    std::vector<std::string> argv;
+    std::string arg;
+    bool inArg = false;
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        const char c = exec[i];
+        if (c == '"') {
+            inArg = true;
+            for (++i; i < exec.size() && exec[i] != '"'; ++i) {
+                if (i + 1 < exec.size() && (exec[i] == '\\' || (exec[i] == '%' && exec[i + 1] == '%')))
+                    ++i;
+                arg += exec[i];
+            }
+            if (i == exec.size())
+                return std::nullopt; // the quote is not closed
+        } else if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%') {
+            arg += exec[++i];
+            inArg = true;
+        } else if (!isBlank(c)) {
+            arg += c;
+            inArg = true;
+        } else if (inArg) {
+            argv.push_back(std::move(arg));
+            arg.clear();
+            inArg = false;
+        }
+    }
+    if (inArg)
+        argv.push_back(std::move(arg));
+    if (argv.empty() || argv.front().empty())
+        return std::nullopt;
+    return argv;
 }

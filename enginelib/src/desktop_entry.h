@@ -19,5 +19,14 @@ std::string desktopExecValue(const std::vector<std::string>& argv);
 // The whole entry for the given Exec value.
 std::string autostartEntryText(const std::string& execValue);
 
-// Whether the entry's text marks it Hidden=true in its [Desktop Entry] group.
-bool entryIsHidden(std::string_view text);
+// The value of a key in the entry's [Desktop Entry] group as written (the last one when repeated);
+// empty when the key is not there.
+std::optional<std::string> entryValue(std::string_view text, std::string_view key);
+
+// Whether the desktop starts the entry at login: not when it is Hidden=true, nor when the desktop's
+// session settings switched it off (X-GNOME-Autostart-enabled=false).
+bool entryStartsAtLogin(std::string_view text);
+
+// The arguments an Exec value runs, undoing what desktopExecValue does; unquoted arguments are split
+// at blanks. Empty when a quote is not closed or no program is named.
+std::optional<std::vector<std::string>> execArguments(std::string_view execValue);

@@ -72,6 +72,8 @@ private slots:
     void cleanup();
 
     void windowAppearsWithRoundedCorners();
+    void openGlOnlyWhenAsked_data();
+    void openGlOnlyWhenAsked();
     void pressAndMoveDragsOnlyByTheTitle_data();
     void pressAndMoveDragsOnlyByTheTitle();
     void minimiseHidesOnlyWithATray_data();
@@ -201,6 +203,36 @@ void TestE2eX11::windowAppearsWithRoundedCorners()
             QVERIFY2(!isRoot(shot.pixel(at(d))),
                      qPrintable(QString("corner %1, offset %2,%3 is cut").arg(c).arg(d.x()).arg(d.y())));
     }
+}
+
+void TestE2eX11::openGlOnlyWhenAsked_data()
+{
+    QTest::addColumn<QByteArray>("userChoice"); // QT_XCB_GL_INTEGRATION; empty: not set
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("not set: none") << QByteArray() << false;
+    QTest::newRow("set by the user: it wins") << QByteArray("xcb_glx") << true;
+}
+
+// The window paints without the OpenGL integration of the xcb platform unless the user asks for one;
+// the start-up mark comes once the first frame is painted.
+void TestE2eX11::openGlOnlyWhenAsked()
+{
+    QFETCH(QByteArray, userChoice);
+    QFETCH(bool, loaded);
+    const QByteArray before = qgetenv("QT_XCB_GL_INTEGRATION");
+    qunsetenv("QT_XCB_GL_INTEGRATION");
+    if (!userChoice.isEmpty())
+        run->setEnvironment("QT_XCB_GL_INTEGRATION", userChoice);
+    run->setEnvironment("KVOR_MARK_FIRST_FRAME", "1");
+    QProcess* process = start();
+    if (!before.isNull())
+        qputenv("QT_XCB_GL_INTEGRATION", before);
+    QByteArray err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += process->readAllStandardError()).contains("first frame\n"), 10000);
+    QVERIFY(shown());
+    QFile maps(QString("/proc/%1/maps").arg(process->processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QCOMPARE(maps.readAll().contains("/xcbglintegrations/"), loaded);
 }
 
 void TestE2eX11::pressAndMoveDragsOnlyByTheTitle_data()

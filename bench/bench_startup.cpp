@@ -1,0 +1,280 @@
+// Start-up of the panel against a bare Qt dialog, on a private virtual display (Xvfb).
+//
+// Each round starts, one after the other and in a turning order, the bare dialog as Qt starts it (with
+// the OpenGL integration of the xcb platform), the bare dialog without that integration, and the panel
+// as a user starts it (nothing set in its environment). For each it takes the time from the start of
+// the process to its first painted frame (the "first frame" line that KVOR_MARK_FIRST_FRAME turns on)
+// and the processor time its threads used until then, and its resident memory (VmRSS) two seconds
+// later, then ends it. The counters give the means and the panel's ratios to the bare dialog without
+// OpenGL; the benchmark's own time is the panel's frame.
+//
+// The panel runs from the build's run folder with its engine library and database beside it; the
+// runtime and config folders are private to the benchmark, so a running panel does not refuse it.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kSettle = std::chrono::seconds(2); // from the first frame to the memory reading
+constexpr int kFrameTimeoutMs = 20000;
+
+struct Start {
+    double frameMs = 0;
+    double cpuMs = 0; // processor time of all its threads up to the frame: steadier on a busy machine
+    double rssMiB = 0;
+};
+
+using Variables = std::vector<std::pair<std::string, const char*>>;
+
+// The child's environment: ours, with the given names set (a null value unsets one).
+std::vector<std::string> environmentWith(const Variables& vars)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const auto& v : vars)
+            replaced = replaced || entry.compare(0, v.first.size() + 1, v.first + "=") == 0;
+        if (!replaced)
+            env.push_back(entry);
+    }
+    for (const auto& [name, value] : vars)
+        if (value)
+            env.push_back(name + "=" + value);
+    return env;
+}
+
+double rssMiB(pid_t pid)
+{
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+            break;
+    std::fclose(f);
+    return double(kib) / 1024.0;
+}
+
+// Processor time the process's threads have used so far (the first field of each task's schedstat).
+double cpuMs(pid_t pid)
+{
+    double ns = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        FILE* f = std::fopen((task.path() / "schedstat").c_str(), "r");
+        unsigned long long run = 0;
+        if (f && std::fscanf(f, "%llu", &run) == 1)
+            ns += double(run);
+        if (f)
+            std::fclose(f);
+    }
+    return ns / 1e6;
+}
+
+void endProcess(pid_t pid)
+{
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 300; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+// Reads the child's standard error until the mark; false when it ends or takes too long.
+bool waitForMark(int fd)
+{
+    std::string seen;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kFrameTimeoutMs);
+    while (Clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (::poll(&p, 1, int(left.count()) + 1) <= 0)
+            continue;
+        char buf[4096];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        seen.append(buf, std::size_t(n));
+        if (seen.find("first frame\n") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+Start startOnce(const std::string& program, const Variables& vars)
+{
+    const std::vector<std::string> env = environmentWith(vars);
+    std::vector<char*> envp;
+    for (const auto& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    int err[2];
+    if (::pipe2(err, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
+    const auto t0 = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(err[1], 2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        ::execve(program.c_str(), argv, envp.data());
+        std::_Exit(127);
+    }
+    ::close(err[1]);
+    if (pid < 0 || !waitForMark(err[0])) {
+        if (pid > 0)
+            endProcess(pid);
+        ::close(err[0]);
+        throw std::runtime_error("no first frame from " + program);
+    }
+    Start s;
+    s.frameMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    s.cpuMs = cpuMs(pid);
+    std::this_thread::sleep_for(kSettle);
+    s.rssMiB = rssMiB(pid);
+    endProcess(pid);
+    ::close(err[0]);
+    return s;
+}
+
+// A private X server for the whole run, on the first free display.
+class VirtualDisplay
+{
+public:
+    VirtualDisplay()
+    {
+        int fd[2];
+        if (::pipe(fd) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(fd[0]);
+            const std::string out = std::to_string(fd[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", out.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        ::close(fd[1]);
+        char buf[32] = {};
+        pollfd p{fd[0], POLLIN, 0};
+        if (pid > 0 && ::poll(&p, 1, 10000) > 0 && ::read(fd[0], buf, sizeof buf - 1) > 0)
+            name = ":" + std::to_string(std::atoi(buf));
+        ::close(fd[0]);
+    }
+    ~VirtualDisplay()
+    {
+        if (pid > 0)
+            endProcess(pid);
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    std::string name;
+
+private:
+    pid_t pid = -1;
+};
+
+std::string privateDir(const char* pattern)
+{
+    std::string dir = std::string("/tmp/") + pattern + "XXXXXX";
+    if (!::mkdtemp(dir.data()))
+        throw std::runtime_error("mkdtemp");
+    return dir; // 0700, as Qt wants a runtime folder
+}
+
+void BM_FirstFrame(benchmark::State& state)
+{
+    VirtualDisplay display;
+    if (display.name.empty()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    const std::string runtime = privateDir("kvor-bench-runtime-");
+    const std::string config = privateDir("kvor-bench-config-");
+    const Variables common = {
+        {"DISPLAY", display.name.c_str()},   {"QT_QPA_PLATFORM", "xcb"},
+        {"KVOR_MARK_FIRST_FRAME", "1"},      {"XDG_RUNTIME_DIR", runtime.c_str()},
+        {"XDG_CONFIG_HOME", config.c_str()},
+    };
+    auto with = [&](std::pair<std::string, const char*> gl) {
+        auto env = common;
+        env.push_back(gl);
+        return env;
+    };
+    struct Subject {
+        const char* name;
+        std::string program;
+        Variables env;
+        double frameMs = 0, cpuMs = 0, rssMiB = 0;
+    };
+    std::vector<Subject> subjects = {
+        {"bare_gl", BARE_DIALOG, with({"QT_XCB_GL_INTEGRATION", nullptr})},
+        {"bare", BARE_DIALOG, with({"QT_XCB_GL_INTEGRATION", "none"})},
+        {"panel", KVOR_PROGRAM, with({"QT_XCB_GL_INTEGRATION", nullptr})},
+    };
+
+    try {
+        for (auto& s : subjects) // warm the caches and the panel's database
+            startOnce(s.program, s.env);
+        std::size_t round = 0;
+        for (auto _ : state) {
+            for (std::size_t k = 0; k < subjects.size(); ++k) {
+                auto& s = subjects[(round + k) % subjects.size()];
+                const Start r = startOnce(s.program, s.env);
+                s.frameMs += r.frameMs;
+                s.cpuMs += r.cpuMs;
+                s.rssMiB += r.rssMiB;
+                if (&s == &subjects.back())
+                    state.SetIterationTime(r.frameMs / 1000.0);
+            }
+            ++round;
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    std::filesystem::remove_all(runtime);
+    std::filesystem::remove_all(config);
+    const double rounds = double(state.iterations());
+    for (const auto& s : subjects) {
+        state.counters[std::string(s.name) + "_ms"] = s.frameMs / rounds;
+        state.counters[std::string(s.name) + "_cpu_ms"] = s.cpuMs / rounds;
+        state.counters[std::string(s.name) + "_MiB"] = s.rssMiB / rounds;
+    }
+    state.counters["frame_ratio"] = subjects[2].frameMs / subjects[1].frameMs;
+    state.counters["cpu_ratio"] = subjects[2].cpuMs / subjects[1].cpuMs;
+    state.counters["rss_ratio"] = subjects[2].rssMiB / subjects[1].rssMiB;
+}
+
+} // namespace
+
+BENCHMARK(BM_FirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
