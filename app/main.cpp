@@ -29,6 +29,7 @@ int main(int argc, char* argv[])
     ShowRequests requests(guard.channelName(), [&window] {
         if (!window)
             return;
+        qDebug("window shown for a later start");
         window->on_restore();
         window->raise();
         window->activateWindow();
