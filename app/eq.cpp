@@ -30,7 +30,8 @@ Eq::Eq(QWidget* parent)
     const QString db_file = store::databaseFile(app_dir);
     if (!store::open(db, db_file)) {
         qInfo("db init failed");
-        tellDatabaseFailure(db_file, db.lastError().text());
+        const QSqlError error = db.lastError();
+        tellDatabaseFailure(db_file, error.databaseText().isEmpty() ? error.text() : error.databaseText());
         std::exit(-1); // nothing can work without the database
     }
     if (store::lockedElsewhere()) {

@@ -5,8 +5,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
+
+#include <memory>
 
 namespace
 {
@@ -16,37 +19,46 @@ QString title()
     return QCoreApplication::translate("Eq", "Profile database");
 }
 
+// A notice with room for a long path.
+Action* notice(QWidget* parent, const QString& text)
+{
+    auto* dialog = new Action(parent, title(), text, 0);
+    if (QLabel* label = dialog->findChild<QLabel*>(QStringLiteral("label_text")))
+        label->setGeometry(10, 50, 410, 95);
+    return dialog;
+}
+
 } // namespace
 
 void tellDatabaseFailure(const QString& file, const QString& reason)
 {
-    const QString text = QCoreApplication::translate("Eq", "The profile database %1 cannot be opened: %2")
+    const QString text = QCoreApplication::translate("Eq", "%1 cannot be opened: %2")
                              .arg(QDir::toNativeSeparators(file), reason);
     qDebug("%s", qUtf8Printable(text));
-    Action notice(nullptr, title(), text, 0);
-    notice.exec();
+    std::unique_ptr<Action> dialog(notice(nullptr, text));
+    dialog->exec();
 }
 
 void waitForFreeDatabase(QWidget* window, const QString& file, std::function<void()> ready)
 {
-    const QString text = QCoreApplication::translate("Eq", "The profile database %1 is in use by another "
-                                                           "program. The profiles appear once it is free.")
+    const QString text = QCoreApplication::translate(
+                             "Eq", "%1 is in use by another program. The profiles appear once it is free.")
                              .arg(QDir::toNativeSeparators(file));
     qDebug("database in use by another program");
-    QPointer<Action> notice = new Action(window, title(), text, 0);
-    notice->setAttribute(Qt::WA_DeleteOnClose);
-    notice->setModal(false);
-    notice->show();
+    QPointer<Action> shown = notice(window, text);
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    shown->setModal(false);
+    shown->show();
 
     auto* watch = new QTimer(window);
     watch->setInterval(500);
-    QObject::connect(watch, &QTimer::timeout, window, [watch, notice, ready = std::move(ready)] {
+    QObject::connect(watch, &QTimer::timeout, window, [watch, shown, ready = std::move(ready)] {
         if (store::lockedElsewhere())
             return;
         watch->deleteLater();
         watch->stop();
-        if (notice)
-            notice->close();
+        if (shown)
+            shown->close();
         qDebug("database free again");
         ready();
     });

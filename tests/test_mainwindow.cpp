@@ -414,7 +414,7 @@ void TestMainWindow::databaseFailureIsExplained()
         press(dialog, "button_cancel");
     });
     tellDatabaseFailure("/nowhere/db.sqlite", "out of memory");
-    QCOMPARE(text, QStringLiteral("The profile database /nowhere/db.sqlite cannot be opened: out of memory"));
+    QCOMPARE(text, QStringLiteral("/nowhere/db.sqlite cannot be opened: out of memory"));
 }
 
 QTEST_MAIN(TestMainWindow)

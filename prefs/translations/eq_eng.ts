@@ -99,12 +99,12 @@
         <translation>Profile database</translation>
     </message>
     <message>
-        <source>The profile database %1 cannot be opened: %2</source>
-        <translation>The profile database %1 cannot be opened: %2</translation>
+        <source>%1 cannot be opened: %2</source>
+        <translation>%1 cannot be opened: %2</translation>
     </message>
     <message>
-        <source>The profile database %1 is in use by another program. The profiles appear once it is free.</source>
-        <translation>The profile database %1 is in use by another program. The profiles appear once it is free.</translation>
+        <source>%1 is in use by another program. The profiles appear once it is free.</source>
+        <translation>%1 is in use by another program. The profiles appear once it is free.</translation>
     </message>
     <message>
         <source>Equalizer enabled</source>

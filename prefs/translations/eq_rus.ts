@@ -99,12 +99,12 @@
         <translation>База профилей</translation>
     </message>
     <message>
-        <source>The profile database %1 cannot be opened: %2</source>
-        <translation>Базу профилей %1 нельзя открыть: %2</translation>
+        <source>%1 cannot be opened: %2</source>
+        <translation>Файл %1 нельзя открыть: %2</translation>
     </message>
     <message>
-        <source>The profile database %1 is in use by another program. The profiles appear once it is free.</source>
-        <translation>База профилей %1 занята другой программой. Профили появятся, как только она освободится.</translation>
+        <source>%1 is in use by another program. The profiles appear once it is free.</source>
+        <translation>Файл %1 занят другой программой. Профили появятся, как только он освободится.</translation>
     </message>
     <message>
         <source>Equalizer enabled</source>
