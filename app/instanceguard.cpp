@@ -14,6 +14,7 @@ bool InstanceGuard::acquire()
 }
 #else
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <cerrno>

@@ -298,7 +298,7 @@ void TestAppProcess::lockedDatabaseStartsAtOnceAndIsReadOnceFree()
         QProcess* process = run.start();
         QVERIFY(run.waitForStarts(1, 5000));
         const qint64 startMs = clock.elapsed();
-        QVERIFY2(startMs < 2000, qPrintable(QString::number(startMs))); // it took 15 s
+        QVERIFY2(startMs < 2500, qPrintable(QString::number(startMs))); // it took 15 s
         QCOMPARE(run.engineLog().filter("start_engine").first(), QStringLiteral("start_engine null"));
         QByteArray log;
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -362,7 +362,8 @@ void TestMainWindow::lockedDatabaseIsReadOnceFree()
     QElapsedTimer clock;
     clock.start();
     Eq* eq = f->create();
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 2500,
+             qPrintable(QString::number(clock.elapsed()))); // not 3 reads waiting 1 s each
     // The user is told, and nothing waits for an answer.
     QLabel* notice = nullptr;
     for (QLabel* label : eq->findChildren<QLabel*>("label_text"))

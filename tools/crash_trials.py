@@ -119,28 +119,41 @@ def kills(build, n):
           f"{applied}/{n}, next start came up {up}/{n}")
 
 
+def catches(pid, sig):
+    """Whether the process has a handler for sig yet (before that, it is still being loaded)."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("SigCgt:"):
+                    return bool(int(line.split()[1], 16) & (1 << (sig - 1)))
+    except OSError:
+        pass
+    return False
+
+
 def signals(build, n):
     run = Run(build)
-    orderly = killed = other = up = 0
+    caught = {True: [0, 0], False: [0, 0]}  # handler in place -> [exit 0, other]
     early = []
+    up = 0
     for _ in range(n):
         sig = random.choice([signal.SIGTERM, signal.SIGINT, signal.SIGHUP])
         p = run.start()
         delay = random.uniform(0, 0.3)
         time.sleep(delay)
+        handled = catches(p.pid, sig)
         p.send_signal(sig)
         code = p.wait(10)
-        if code == 0:
-            orderly += 1
-        elif code == -sig:
-            killed += 1
+        caught[handled][code != 0] += 1
+        if not handled:
             early.append(round(delay * 1000))
-        else:
-            other += 1
         up += run.comes_up()
     run.remove()
-    print(f"signals: {n} of SIGTERM/SIGINT/SIGHUP at 0-300 ms: exit 0 {orderly}/{n}, ended by the signal "
-          f"{killed}/{n} (at {sorted(early)} ms), other {other}; next start came up {up}/{n}")
+    late, soon = caught[True], caught[False]
+    print(f"signals: {n} of SIGTERM/SIGINT/SIGHUP at 0-300 ms: {sum(late)} after the program installed its "
+          f"handlers: exit 0 {late[0]}, otherwise {late[1]}; {sum(soon)} while it was still being loaded "
+          f"(before main, at {sorted(early)} ms): exit 0 {soon[0]}, ended by the signal {soon[1]}; "
+          f"next start came up {up}/{n}")
 
 
 def locks(build, n):
