@@ -37,13 +37,11 @@ Eq::Eq(QWidget* parent)
     if (store::lockedElsewhere()) {
         // Another program holds the database: start without it, write nothing over it, and read it
         // once it is free.
-        store::holdWrites(true);
         const QList<QWidget*> writers{ui.check_enable, ui.combo_profile, ui.button_import,
                                       ui.button_settings};
         for (QWidget* widget : writers)
             widget->setEnabled(false);
         waitForFreeDatabase(this, db_file, [this, writers] {
-            store::holdWrites(false);
             for (QWidget* widget : writers)
                 widget->setEnabled(true);
             load_options();

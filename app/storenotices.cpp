@@ -50,7 +50,9 @@ void waitForFreeDatabase(QWidget* window, const QString& file, std::function<voi
     shown->setModal(false);
     shown->show();
 
+    store::holdWrites(true);
     auto* watch = new QTimer(window);
+    QObject::connect(watch, &QObject::destroyed, [] { store::holdWrites(false); });
     watch->setInterval(500);
     QObject::connect(watch, &QTimer::timeout, window, [watch, shown, ready = std::move(ready)] {
         if (store::lockedElsewhere())
@@ -60,6 +62,7 @@ void waitForFreeDatabase(QWidget* window, const QString& file, std::function<voi
         if (shown)
             shown->close();
         qDebug("database free again");
+        store::holdWrites(false);
         ready();
     });
     watch->start();
