@@ -1,6 +1,7 @@
 #include "app/eq.h"
 
 #include "app/appdir.h"
+#include "app/storenotices.h"
 #include "engine/enginelibrary.h"
 #include "engine/recordlist.h"
 #include "mainwindow/comboboxex.h"
@@ -10,6 +11,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
+#include <QSqlError>
 #include <QTimer>
 
 #include <cstdlib>
@@ -24,10 +27,25 @@ Eq::Eq(QWidget* parent)
     equipProfileList(ui.combo_profile);
     qApp->installEventFilter(this);
 
-    db.setDatabaseName(store::databaseFile(app_dir));
-    if (!db.open()) {
+    const QString db_file = store::databaseFile(app_dir);
+    if (!store::open(db, db_file)) {
         qInfo("db init failed");
+        const QSqlError error = db.lastError();
+        tellDatabaseFailure(db_file, error.databaseText().isEmpty() ? error.text() : error.databaseText());
         std::exit(-1); // nothing can work without the database
+    }
+    if (store::lockedElsewhere()) {
+        // Another program holds the database: start without it, write nothing over it, and read it
+        // once it is free.
+        const QList<QWidget*> writers{ui.check_enable, ui.combo_profile, ui.button_import,
+                                      ui.button_settings};
+        for (QWidget* widget : writers)
+            widget->setEnabled(false);
+        waitForFreeDatabase(this, db_file, [this, writers] {
+            for (QWidget* widget : writers)
+                widget->setEnabled(true);
+            load_options();
+        });
     }
 
     records::keepHeapForLists();
@@ -67,7 +85,8 @@ Eq::~Eq()
 
 void Eq::load_options()
 {
-    settings_dialog = new Settings(this);
+    if (!settings_dialog)
+        settings_dialog = new Settings(this);
     const store::Options options = store::readOptions();
     load_language(options.lang);
     const int autostart = get_run ? get_run() : 0;

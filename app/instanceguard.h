@@ -1,4 +1,5 @@
-// Keeps a second copy of the program from starting for the same user.
+// Keeps a second copy of the program from starting for the same user, and names the channel on
+// which the running copy listens for a later start.
 #pragma once
 
 #include <QString>
@@ -6,25 +7,32 @@
 
 #ifdef Q_OS_WIN
 #include <QSharedMemory>
-#else
-#include <QLockFile>
 #endif
 
 class InstanceGuard
 {
 public:
     explicit InstanceGuard(const QString& key);
+    ~InstanceGuard();
+    InstanceGuard(const InstanceGuard&) = delete;
+    InstanceGuard& operator=(const InstanceGuard&) = delete;
 
     // True when this process is now the running instance; false when another one holds the guard.
     bool acquire();
 
+    // The per-user name of the local channel of the running instance (a socket path or a pipe name).
+    QString channelName() const { return channel; }
+
 private:
+    QString channel;
 #ifdef Q_OS_WIN
     // A session-local named segment; Windows removes it with the last process that holds it.
     QSharedMemory memory;
 #else
-    // A lock file in the user's runtime folder. A lock left by a crashed process names a process that
-    // no longer runs, so it is taken over instead of blocking every later start.
-    QLockFile lock;
+    // An advisory lock (flock) on a file in the user's runtime folder. The system drops it with the
+    // process, however that ends, so neither a crash nor a kill can leave a lock behind; the file's
+    // content and age mean nothing.
+    QString lockPath;
+    int lockFd = -1;
 #endif
 };

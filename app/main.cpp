@@ -2,11 +2,13 @@
 #include "app/firstframe.h"
 #include "app/instanceguard.h"
 #include "app/quitsignals.h"
+#include "app/showrequests.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    catchQuitSignals(); // from here on a quit signal ends the program the orderly way
     // The window paints with the raster engine: the OpenGL integration of the xcb platform would only
     // cost start-up time and memory. A choice in the user's environment wins.
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
@@ -14,12 +16,35 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
 
     InstanceGuard guard(QStringLiteral("eq_run_protect2"));
-    if (!guard.acquire())
-        return 0; // another copy runs: leave quietly
+    if (!guard.acquire()) {
+        askToShow(guard.channelName()); // the running copy brings its window back
+        return 0;
+    }
+
+    // A signal during construction quits once the window is built (or ends a notice shown meanwhile).
+    Eq* window = nullptr;
+    bool quitting = false;
+    onQuitSignal([&] {
+        quitting = true;
+        if (window)
+            window->on_close();
+        else
+            QCoreApplication::exit(0);
+    });
+    ShowRequests requests(guard.channelName(), [&window] {
+        if (!window)
+            return;
+        qDebug("window shown for a later start");
+        window->on_restore();
+        window->raise();
+        window->activateWindow();
+    });
 
     Eq eq(nullptr); // ends the process with -1 when the database cannot be opened
-    onQuitSignal([&eq] { eq.on_close(); });
+    window = &eq;
     markFirstFrame(&eq);
+    if (quitting)
+        return 0;
     eq.show();
     if (argc > 1 && qstrcmp(argv[1], "/min") == 0)
         eq.on_min();

@@ -13,6 +13,8 @@
 namespace
 {
 
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 int signalPipe[2] = {-1, -1};
 
 void handleSignal(int)
@@ -24,9 +26,27 @@ void handleSignal(int)
 
 } // namespace
 
+void catchQuitSignals()
+{
+    if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = handleSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kQuitSignals) {
+        ::sigaction(signal, &action, nullptr);
+        sigaddset(&set, signal);
+    }
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 void onQuitSignal(std::function<void()> quit)
 {
-    if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+    catchQuitSignals();
+    if (signalPipe[1] < 0)
         return;
     auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, quit = std::move(quit)] {
@@ -35,13 +55,8 @@ void onQuitSignal(std::function<void()> quit)
         notifier->setEnabled(false); // once is enough
         quit();
     });
-    struct sigaction action = {};
-    action.sa_handler = handleSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        ::sigaction(signal, &action, nullptr);
 }
 #else
+void catchQuitSignals() {}
 void onQuitSignal(std::function<void()>) {}
 #endif

@@ -43,6 +43,7 @@ void Eq::create_tray()
     tray_icon->setContextMenu(tray_menu);
     connect(tray_icon, &QSystemTrayIcon::activated, this, &Eq::icon_action);
     tray_icon->show();
+    showWhenTrayGoes(this, [this] { on_restore(); });
 }
 
 void Eq::on_min()

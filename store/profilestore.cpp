@@ -2,7 +2,12 @@
 
 #include "store/statements.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QVariant>
 
 namespace store
@@ -10,15 +15,25 @@ namespace store
 namespace
 {
 
+// How long a statement waits for a lock another program holds for a moment.
+constexpr int kBusyTimeoutMs = 1000;
+
+bool writesHeld = false;
+
+// Runs a write (or a table's creation).
 bool exec(const QString& statement)
 {
+    if (writesHeld)
+        return false;
     QSqlQuery query;
     return query.exec(statement);
 }
 
-// Prepares a statement and binds the values in order.
+// Prepares a write and binds the values in order.
 bool execBound(const char* statement, const QVariantList& values)
 {
+    if (writesHeld)
+        return false;
     QSqlQuery query;
     if (!query.prepare(QString::fromLatin1(statement)))
         return false;
@@ -48,7 +63,41 @@ QVariant text(const QString& s)
 
 QString databaseFile(const QString& appDir)
 {
-    return appDir + QStringLiteral("/config/db.sqlite");
+    const QString beside = appDir + QStringLiteral("/config");
+    const QFileInfo folder(beside);
+    const QFileInfo file(beside + QStringLiteral("/db.sqlite"));
+    // SQLite writes its journal beside the file, so the folder must be writable too.
+    if (folder.isDir() && folder.isWritable() && (!file.exists() || file.isWritable()))
+        return file.filePath();
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (data.isEmpty())
+        return file.filePath();
+    QDir().mkpath(data);
+    return data + QStringLiteral("/db.sqlite");
+}
+
+bool open(QSqlDatabase& db, const QString& file)
+{
+    db.setDatabaseName(file);
+    db.setConnectOptions(QString::fromLatin1(sql::kBusyTimeoutOption) + QString::number(kBusyTimeoutMs));
+    return db.open();
+}
+
+bool lockedElsewhere()
+{
+    QSqlQuery query;
+    query.exec(QString::fromLatin1(sql::kSetBusyTimeout) + '0');
+    const bool read = query.exec(QString::fromLatin1(sql::kProbeLock));
+    const QString code = query.lastError().nativeErrorCode();
+    const bool locked = !read && (code == QLatin1String("5") || code == QLatin1String("6")); // BUSY, LOCKED
+    if (!locked)
+        query.exec(QString::fromLatin1(sql::kSetBusyTimeout) + QString::number(kBusyTimeoutMs));
+    return locked;
+}
+
+void holdWrites(bool held)
+{
+    writesHeld = held;
 }
 
 void writeCreatingTable(const std::function<bool()>& write, const char* failedLine, const char* createTable,
@@ -171,8 +220,17 @@ void storeLevels(int id, const QString& eq)
 
 void activateProfile(int id)
 {
-    logFailure(exec(QString::fromLatin1(sql::kDeactivateProfiles)), "failed to update profile data 1");
-    logFailure(exec(withId(sql::kActivateProfile, id)), "failed to update profile data 2");
+    QSqlDatabase db = QSqlDatabase::database();
+    if (writesHeld || !db.transaction()) {
+        qDebug("failed to update profile data 1");
+        return;
+    }
+    const bool cleared = exec(QString::fromLatin1(sql::kDeactivateProfiles));
+    logFailure(cleared, "failed to update profile data 1");
+    const bool set = exec(withId(sql::kActivateProfile, id));
+    logFailure(set, "failed to update profile data 2");
+    if (!cleared || !set || !db.commit())
+        db.rollback();
 }
 
 } // namespace store

@@ -5,14 +5,29 @@
 #include <QString>
 #include <QVector>
 
+class QSqlDatabase;
+
 #include <functional>
 
 namespace store
 {
 
-// The database file beside the program: config/db.sqlite. Opening it creates the file when it is
-// missing, never the folder.
+// The database file: config/db.sqlite beside the program while that folder (and the file, when
+// there is one) can be written; otherwise db.sqlite in the user's data folder, which is created when
+// missing (a program installed where its users cannot write). Opening it creates the file, never
+// the folder config/.
 QString databaseFile(const QString& appDir);
+
+// Opens db on file with the program's connect options.
+bool open(QSqlDatabase& db, const QString& file);
+
+// True when another program holds the database locked, so that reading it would have to wait.
+// Answers at once; while the answer is true every statement fails at once instead of waiting.
+bool lockedElsewhere();
+
+// While held, every write is skipped and fails: nothing is written over a database that could not be
+// read.
+void holdWrites(bool held);
 
 // Writing to a table that may not exist yet: run write; when it fails, log failedLine (if any), create
 // the table and, only when that succeeds, run retry, logging retryFailedLine when it fails too.
@@ -54,6 +69,8 @@ void setProfileExe(int id, const QString& exe);
 void deleteProfile(int id);
 void resetProfile(int id);
 void storeLevels(int id, const QString& eq);
+// Moves the applied mark to the profile with id in one transaction: when any step fails, the profile
+// applied before keeps its mark.
 void activateProfile(int id);
 
 } // namespace store

@@ -33,4 +33,10 @@ inline constexpr char kUpdateProfileEq[] = "UPDATE profiles SET eq=? WHERE id=?"
 inline constexpr char kDeactivateProfiles[] = "UPDATE profiles SET type=0 WHERE type=1";
 inline constexpr char kActivateProfile[] = "UPDATE profiles SET type=1 WHERE id="; // + id
 
+// The connection: how long a statement waits for another program's lock, and a read that needs
+// the database's shared lock to answer.
+inline constexpr char kBusyTimeoutOption[] = "QSQLITE_BUSY_TIMEOUT="; // + milliseconds
+inline constexpr char kSetBusyTimeout[] = "PRAGMA busy_timeout=";     // + milliseconds
+inline constexpr char kProbeLock[] = "SELECT count(*) FROM sqlite_master";
+
 } // namespace sql

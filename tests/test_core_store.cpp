@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <cstddef>
+#include <unistd.h>
 
 using eqtext::Levels;
 using eqtext::Positions;
@@ -43,6 +44,11 @@ private slots:
     void activatingAMissingIdLeavesNoneActive();
     void importedEmptyTextsAreEmptyStrings();
     void failuresAreLogged();
+    void failedActivationKeepsTheAppliedProfile();
+    void lockedDatabaseIsSeenAtOnceAndNotWritten();
+
+    void databaseFolder_data();
+    void databaseFolder();
 
 private:
     static QVariant scalar(const QString& statement);
@@ -54,8 +60,7 @@ void TestCoreStore::init()
     QFile::remove(dir.filePath("config/db.sqlite"));
     QDir(dir.path()).mkpath("config");
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
-    db.setDatabaseName(store::databaseFile(dir.path()));
-    QVERIFY(db.open());
+    QVERIFY(store::open(db, store::databaseFile(dir.path())));
 }
 
 void TestCoreStore::cleanup()
@@ -316,6 +321,107 @@ void TestCoreStore::failuresAreLogged()
     QVERIFY(!ok);
     QVERIFY(store::profilesByName().isEmpty());
     QVERIFY(scalar("SELECT count(*) FROM profiles").isNull());
+}
+
+void TestCoreStore::failedActivationKeepsTheAppliedProfile()
+{
+    store::addProfile("a", ""); // the first profile is the applied one
+    store::addProfile("b", "");
+    const int b = scalar("SELECT id FROM profiles WHERE name='b'").toInt();
+    // The second write fails (after the first has cleared the mark): nothing of the move remains.
+    QVERIFY(QSqlQuery().exec("CREATE TRIGGER refuse BEFORE UPDATE OF type ON profiles WHEN NEW.type=1 "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    QTest::ignoreMessage(QtDebugMsg, "failed to update profile data 2");
+    store::activateProfile(b);
+    QCOMPARE(scalar("SELECT name FROM profiles WHERE type=1").toString(), QStringLiteral("a"));
+    QCOMPARE(scalar("SELECT count(*) FROM profiles WHERE type=1").toInt(), 1);
+
+    QVERIFY(QSqlQuery().exec("DROP TRIGGER refuse"));
+    store::activateProfile(b);
+    QCOMPARE(scalar("SELECT name FROM profiles WHERE type=1").toString(), QStringLiteral("b"));
+}
+
+void TestCoreStore::lockedDatabaseIsSeenAtOnceAndNotWritten()
+{
+    store::addProfile("a", "");
+    store::storeLanguage("eng");
+    QVERIFY(!store::lockedElsewhere());
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+        other.setDatabaseName(store::databaseFile(dir.path()));
+        QVERIFY(other.open());
+        QSqlQuery lock(other);
+        QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
+
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(store::lockedElsewhere());
+        // Reads give up at once instead of waiting for the lock, and writes are not even tried.
+        QCOMPARE(store::readOptions().lang, QStringLiteral("rus"));
+        QVERIFY(store::profilesByName().isEmpty());
+        QVERIFY2(clock.elapsed() < 900, qPrintable(QString::number(clock.elapsed())));
+        store::holdWrites(true);
+        QVERIFY(lock.exec("ROLLBACK"));
+        QVERIFY(!store::lockedElsewhere());
+        store::storeEnabled(0);
+        store::storeLanguage("rus");
+        store::storeLevels(1, "1,2,3");
+        store::activateProfile(9999);
+        store::holdWrites(false);
+    }
+    QSqlDatabase::removeDatabase("other");
+    QCOMPARE(store::readOptions().lang, QStringLiteral("eng"));
+    QCOMPARE(store::readOptions().en, 1);
+    const QVector<store::ProfileRow> rows = store::profilesByName();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].type, 1);
+    QVERIFY(rows[0].eq.isEmpty());
+}
+
+void TestCoreStore::databaseFolder_data()
+{
+    QTest::addColumn<bool>("configFolder");
+    QTest::addColumn<int>("folderPermissions");
+    QTest::addColumn<int>("filePermissions"); // 0: no file
+    QTest::addColumn<bool>("beside");
+
+    const int rwx = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const int rw = QFile::ReadOwner | QFile::WriteOwner;
+    QTest::newRow("writable folder, no file") << true << rwx << 0 << true;
+    QTest::newRow("writable folder and file") << true << rwx << rw << true;
+    QTest::newRow("no folder") << false << rwx << 0 << false;
+    QTest::newRow("read-only folder") << true << int(QFile::ReadOwner | QFile::ExeOwner) << rw << false;
+    QTest::newRow("read-only file") << true << rwx << int(QFile::ReadOwner) << false;
+}
+
+void TestCoreStore::databaseFolder()
+{
+    QFETCH(bool, configFolder);
+    QFETCH(int, folderPermissions);
+    QFETCH(int, filePermissions);
+    QFETCH(bool, beside);
+    const bool readOnly = (folderPermissions & QFile::WriteOwner) == 0 || filePermissions == QFile::ReadOwner;
+    if (::geteuid() == 0 && readOnly)
+        QSKIP("permissions do not stop root (the installed program's test covers a read-only mount)");
+
+    QTemporaryDir program;
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QVERIFY(data.startsWith(qEnvironmentVariable("XDG_DATA_HOME") + '/')); // never the user's own
+    QDir(data).removeRecursively();
+    if (configFolder) {
+        QVERIFY(QDir(program.path()).mkpath("config"));
+        if (filePermissions) {
+            QFile file(program.filePath("config/db.sqlite"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QVERIFY(file.setPermissions(QFile::Permissions(filePermissions)));
+        }
+        QVERIFY(QFile::setPermissions(program.filePath("config"), QFile::Permissions(folderPermissions)));
+    }
+    const QString chosen = store::databaseFile(program.path());
+    QFile::setPermissions(program.filePath("config"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(chosen, beside ? program.filePath("config/db.sqlite") : data + "/db.sqlite");
+    QVERIFY(QFileInfo(QFileInfo(chosen).path()).isDir()); // the data folder is created when missing
 }
 
 QTEST_GUILESS_MAIN(TestCoreStore)

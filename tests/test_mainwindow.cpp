@@ -1,7 +1,9 @@
 // The main window: its form, the sliders and switch, dragging, hiding to the tray and quitting.
+#include "app/storenotices.h"
 #include "eqfixture.h"
 #include "mainwindow/comboboxex.h"
 #include "mainwindow/trayavailability.h"
+#include "modal.h"
 #include "prefs/settings.h"
 #include "profiles/action.h"
 #include "profiles/profile.h"
@@ -33,7 +35,8 @@ private slots:
     void cleanup();
 
     // Quitting marks the thread's event loops as ended for good, so the two tests that quit run first
-    // and last.
+    // and last; only the test of a modal notice, which needs its own loop, runs before them.
+    void databaseFailureIsExplained();
     void quitFromHiddenEndsTheLoop();
     void formInventory_data();
     void formInventory();
@@ -44,6 +47,8 @@ private slots:
     void trayActivation_data();
     void trayActivation();
     void withoutTrayMinimiseKeepsTheWindow();
+    void trayGoingAwayShowsTheHiddenWindow();
+    void lockedDatabaseIsReadOnceFree();
     void pendingMoveIsStoredOnQuit();
     void buttonsActOnPress();
     void focusShows_data();
@@ -394,6 +399,87 @@ void TestMainWindow::pendingMoveIsStoredOnQuit()
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toString(), QStringLiteral("20,12,12,12,12,12,12,12,12,12,12"));
     });
+}
+
+void TestMainWindow::trayGoingAwayShowsTheHiddenWindow()
+{
+    Eq* eq = f->create();
+    eq->on_min();
+    QTest::qWait(1200); // the tray is there: the window stays hidden
+    QVERIFY(eq->isHidden());
+    setTrayAvailability([] { return false; }); // the panel restarts
+    QTRY_VERIFY_WITH_TIMEOUT(eq->isVisible(), 2000);
+    QVERIFY(!(eq->windowState() & Qt::WindowMinimized));
+}
+
+void TestMainWindow::lockedDatabaseIsReadOnceFree()
+{
+    EqFixture::seed(EqFixture::optionsTable("eng", 0) +
+                    EqFixture::profilesTable({"1,'Rock','',0,'1,2,3,4,5,6,7,8,9,10,11'",
+                                              "2,'Jazz','',1,'11,10,9,8,7,6,5,4,3,2,1'"}));
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(EqFixture::dbPath());
+    QVERIFY(other.open());
+    QSqlQuery lock(other);
+    QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
+
+    QElapsedTimer clock;
+    clock.start();
+    Eq* eq = f->create();
+    QVERIFY2(clock.elapsed() < 2500,
+             qPrintable(QString::number(clock.elapsed()))); // not 3 reads waiting 1 s each
+    // The user is told, and nothing waits for an answer.
+    QLabel* notice = nullptr;
+    for (QLabel* label : eq->findChildren<QLabel*>("label_text"))
+        if (label->window() != eq && label->isVisible() &&
+            label->text().contains("in use by another program"))
+            notice = label;
+    QVERIFY(notice);
+    QVERIFY(notice->text().contains(QDir::toNativeSeparators(EqFixture::dbPath())));
+    QVERIFY(!QApplication::activeModalWidget());
+    auto* combo = f->child<QComboBoxEx>("combo_profile");
+    auto* enable = f->child<QCheckBox>("check_enable");
+    QCOMPARE(combo->count(), 2); // "Add profile" and the separator
+    QVERIFY(!enable->isEnabled());
+    QVERIFY(!combo->isEnabled());
+    enable->click(); // changes nothing stored
+    QTest::qWait(600);
+
+    QVERIFY(lock.exec("ROLLBACK"));
+    QTRY_COMPARE_WITH_TIMEOUT(combo->count(), 4, 2000);
+    QVERIFY(!notice->isVisible());
+    QCOMPARE(combo->currentText(), QStringLiteral("Jazz"));
+    QVERIFY(enable->isEnabled());
+    QVERIFY(combo->isEnabled());
+    QCOMPARE(enable->checkState(), Qt::Unchecked);
+    QCOMPARE(f->child<QSlider>("slider_main")->value(), 11);
+    QTest::qWait(400); // the tick after the reload
+    f->destroy();
+    QSqlQuery read(other);
+    QVERIFY(read.exec("SELECT lang,en FROM options") && read.next());
+    QCOMPARE(read.value(0).toString(), QStringLiteral("eng"));
+    QCOMPARE(read.value(1).toInt(), 0);
+    QVERIFY(read.exec("SELECT name,type,eq FROM profiles ORDER BY id"));
+    QStringList rows;
+    while (read.next())
+        rows << read.value(0).toString() + '|' + read.value(1).toString() + '|' + read.value(2).toString();
+    QCOMPARE(rows, QStringList({"Rock|0|1,2,3,4,5,6,7,8,9,10,11", "Jazz|1|11,10,9,8,7,6,5,4,3,2,1"}));
+    read.finish();
+    lock.finish();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
+}
+
+void TestMainWindow::databaseFailureIsExplained()
+{
+    QString text;
+    modal::onNext([&text](QWidget* dialog) {
+        text = dialog->findChild<QLabel*>("label_text")->text();
+        press(dialog, "button_cancel");
+    });
+    tellDatabaseFailure("/nowhere/db.sqlite", "out of memory");
+    QCOMPARE(text, QStringLiteral("/nowhere/db.sqlite cannot be opened: out of memory"));
 }
 
 QTEST_MAIN(TestMainWindow)

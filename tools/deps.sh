@@ -13,6 +13,8 @@ packages=(
     xvfb xauth x11-utils x11-apps imagemagick xdotool trayer
     # the audio tests: a private PipeWire and sox to measure with
     pipewire pipewire-bin wireplumber dbus-daemon sox
+    # the developer tool tools/crash_trials.py
+    python3
 )
 
 missing=()

@@ -95,6 +95,18 @@
 <context>
     <name>Eq</name>
     <message>
+        <source>Profile database</source>
+        <translation>Profile database</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2</source>
+        <translation>%1 cannot be opened: %2</translation>
+    </message>
+    <message>
+        <source>%1 is in use by another program. The profiles appear once it is free.</source>
+        <translation>%1 is in use by another program. The profiles appear once it is free.</translation>
+    </message>
+    <message>
         <source>Equalizer enabled</source>
         <translation>Equalizer enabled</translation>
     </message>

@@ -95,6 +95,18 @@
 <context>
     <name>Eq</name>
     <message>
+        <source>Profile database</source>
+        <translation>База профилей</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2</source>
+        <translation>Файл %1 нельзя открыть: %2</translation>
+    </message>
+    <message>
+        <source>%1 is in use by another program. The profiles appear once it is free.</source>
+        <translation>Файл %1 занят другой программой. Профили появятся, как только он освободится.</translation>
+    </message>
+    <message>
         <source>Equalizer enabled</source>
         <translation>Эквалайзер вкл.</translation>
     </message>

@@ -36,6 +36,9 @@ public:
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
+    // The program every later start runs, in place of the copy in the run folder.
+    void setProgram(const QString& path) { program = path; }
+
     // A variable for every later start, set after the defaults above (e.g. a real display).
     void setEnvironment(const QString& name, const QString& value) { overrides.insert(name, value); }
 
@@ -50,12 +53,13 @@ public:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
         env.insert("XDG_CONFIG_HOME", dir.filePath("xdg-config"));
+        env.insert("XDG_DATA_HOME", dir.filePath("xdg-data"));
         env.insert("SPY_ENGINE_LOG", dir.filePath("spy.log"));
         env.insert("QT_LOGGING_RULES", "*.debug=true");
         env.insert(overrides);
         process->setProcessEnvironment(env);
         QStringList command = wrapper;
-        command << dir.filePath("kvorsound") << arguments;
+        command << (program.isEmpty() ? dir.filePath("kvorsound") : program) << arguments;
         process->setProgram(command.takeFirst());
         process->setArguments(command);
         process->start();
@@ -108,6 +112,7 @@ public:
 
 private:
     QTemporaryDir dir;
+    QString program;
     QProcessEnvironment overrides;
     std::vector<std::unique_ptr<QProcess>> processes;
 };

@@ -1,0 +1,25 @@
+// A later start of the program asks the running copy to bring its window back, over a local channel
+// that only the same user can reach; the instance guard still decides which copy runs.
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+
+#include <functional>
+
+class ShowRequests : public QObject
+{
+public:
+    // Listens on name (taking over a channel left behind by a copy that ended without closing it)
+    // and calls show for each request.
+    ShowRequests(const QString& name, std::function<void()> show);
+
+private:
+    void accept();
+
+    QLocalServer server;
+    std::function<void()> show;
+};
+
+// Asks the copy listening on name to show its window; false when none took the request.
+bool askToShow(const QString& name);
