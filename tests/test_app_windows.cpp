@@ -24,8 +24,8 @@ BOOL CALLBACK countWindow(HWND window, LPARAM param)
     GetWindowThreadProcessId(window, &owner);
     wchar_t className[64] = {};
     GetClassNameW(window, className, 64);
-    // Qt's own top-level windows; not the helper windows Windows and Qt make for every program.
-    if (owner == found->processId && wcsncmp(className, L"Qt5QWindow", 10) == 0) {
+    // Qt's own top-level windows ("Qt5158QWindowIcon"); not the helper windows every program has.
+    if (owner == found->processId && wcsstr(className, L"QWindow")) {
         ++found->all;
         if (IsWindowVisible(window) && !IsIconic(window))
             ++found->visible;
