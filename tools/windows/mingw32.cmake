@@ -1,14 +1,4 @@
-# Cross-building for Windows (i686) with MinGW-w64 (posix threads) and the Qt SDK unpacked into
-# /opt/qt5-mingw32. The tests run under Wine.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /opt/qt5-mingw32 /usr/i686-w64-mingw32)
-set(CMAKE_PREFIX_PATH /opt/qt5-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine.sh)
+# Windows x86 (see mingw.cmake).
+set(kvor_mingw_triple i686)
+set(kvor_mingw_bits 32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw.cmake)

@@ -1,14 +1,4 @@
-# Cross-building for Windows (x86_64) with MinGW-w64 (posix threads) and the Qt SDK unpacked into
-# /opt/qt5-mingw64. The tests run under Wine.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /opt/qt5-mingw64 /usr/x86_64-w64-mingw32)
-set(CMAKE_PREFIX_PATH /opt/qt5-mingw64)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine.sh)
+# Windows x64 (see mingw.cmake).
+set(kvor_mingw_triple x86_64)
+set(kvor_mingw_bits 64)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw.cmake)
