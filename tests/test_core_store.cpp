@@ -9,7 +9,9 @@
 #include <QtTest>
 
 #include <cstddef>
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 using eqtext::Levels;
 using eqtext::Positions;
@@ -401,8 +403,13 @@ void TestCoreStore::databaseFolder()
     QFETCH(int, filePermissions);
     QFETCH(bool, beside);
     const bool readOnly = (folderPermissions & QFile::WriteOwner) == 0 || filePermissions == QFile::ReadOwner;
+#ifdef Q_OS_UNIX
     if (::geteuid() == 0 && readOnly)
         QSKIP("permissions do not stop root (the installed program's test covers a read-only mount)");
+#else
+    Q_UNUSED(readOnly)
+    QSKIP("folder permissions and the user's data folder are those of a Unix account here");
+#endif
 
     QTemporaryDir program;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

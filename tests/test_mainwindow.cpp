@@ -479,7 +479,7 @@ void TestMainWindow::databaseFailureIsExplained()
         press(dialog, "button_cancel");
     });
     tellDatabaseFailure("/nowhere/db.sqlite", "out of memory");
-    QCOMPARE(text, QStringLiteral("/nowhere/db.sqlite cannot be opened: out of memory"));
+    QCOMPARE(text, QDir::toNativeSeparators("/nowhere/db.sqlite") + " cannot be opened: out of memory");
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -315,6 +315,10 @@ void TestProfileDialogs::chosenExecutable()
 // A program chosen through a link is bound to the file the link leads to, and the user is told so.
 void TestProfileDialogs::linkedExecutable()
 {
+#ifndef Q_OS_UNIX
+    QSKIP(
+        "a program started through a link reports the link's target only where links are file system links");
+#endif
     QTemporaryDir dir;
     const QString real = dir.filePath(QStringLiteral("python3.11"));
     QFile file(real);

@@ -15,6 +15,8 @@ packages=(
     pipewire pipewire-bin wireplumber dbus-daemon sox
     # the developer tool tools/crash_trials.py
     python3
+    # the Windows builds (MinGW-w64 with posix threads), their tests under Wine and the setup programs
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 nsis xz-utils
 )
 
 missing=()
@@ -26,5 +28,9 @@ done
 echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+# wine32 runs the x86 Windows build: it comes from the i386 architecture.
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+fi
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -2,9 +2,6 @@
 
 #include "desktop_entry.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -13,52 +10,6 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
-
-#if defined(_WIN32)
-
-namespace
-{
-const wchar_t* const kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-const wchar_t* const kRunValue = L"KVOR Sound";
-} // namespace
-
-std::string autostartEntryPath()
-{
-    return {};
-}
-
-bool setAutostart(const char* commandLine)
-{
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
-        return false;
-    LSTATUS status;
-    if (!commandLine) {
-        status = RegDeleteValueW(key, kRunValue);
-        if (status == ERROR_FILE_NOT_FOUND)
-            status = ERROR_SUCCESS;
-    } else if (!splitCommandLine(commandLine)) {
-        status = ERROR_INVALID_DATA;
-    } else {
-        const int n = MultiByteToWideChar(CP_UTF8, 0, commandLine, -1, nullptr, 0);
-        std::wstring wide(n > 0 ? n : 1, L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, commandLine, -1, wide.data(), n);
-        status = RegSetValueExW(key, kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
-                                DWORD(wide.size() * sizeof(wchar_t)));
-    }
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS;
-}
-
-bool autostartEnabled()
-{
-    return RegGetValueW(HKEY_CURRENT_USER, kRunKey, kRunValue, RRF_RT_REG_SZ, nullptr, nullptr, nullptr) ==
-           ERROR_SUCCESS;
-}
-
-#else
 
 namespace
 {
@@ -190,5 +141,3 @@ bool autostartEnabled()
     const auto text = readEntry(autostartEntryPath());
     return text && entryStartsAtLogin(*text) && whatEntryStarts(*text) == Starts::thisCopy;
 }
-
-#endif

@@ -12,6 +12,14 @@
 #include <memory>
 #include <vector>
 
+#ifdef Q_OS_WIN
+inline const QString kProgramFile = QStringLiteral("kvorsound.exe");
+inline const QString kEngineFile = QStringLiteral("engine.dll");
+#else
+inline const QString kProgramFile = QStringLiteral("kvorsound");
+inline const QString kEngineFile = QStringLiteral("libengine.so");
+#endif
+
 class ProgramRun
 {
 public:
@@ -20,11 +28,10 @@ public:
     explicit ProgramRun(Engine engine = Engine::Spy)
     {
         const QString build = qEnvironmentVariable("KVOR_BUILD_DIR");
-        QFile::copy(build + "/run/kvorsound", dir.filePath("kvorsound"));
-        const QString lib = engine == Engine::Partial ? "/tests/spyengine/partial/libengine.so"
-                                                      : "/tests/spyengine/libengine.so";
+        QFile::copy(build + "/run/" + kProgramFile, dir.filePath(kProgramFile));
+        const QString lib = engine == Engine::Partial ? "/tests/spyengine/partial/" : "/tests/spyengine/";
         if (engine != Engine::None)
-            QFile::copy(build + lib, dir.filePath("libengine.so"));
+            QFile::copy(build + lib + kEngineFile, dir.filePath(kEngineFile));
         QDir(dir.path()).mkpath("config");
         QDir(dir.path()).mkpath("lang");
         QDir(dir.path()).mkpath("runtime");
@@ -59,7 +66,7 @@ public:
         env.insert(overrides);
         process->setProcessEnvironment(env);
         QStringList command = wrapper;
-        command << (program.isEmpty() ? dir.filePath("kvorsound") : program) << arguments;
+        command << (program.isEmpty() ? dir.filePath(kProgramFile) : program) << arguments;
         process->setProgram(command.takeFirst());
         process->setArguments(command);
         process->start();

@@ -1,0 +1,54 @@
+#!/bin/sh
+# Runs a Windows program of the Windows builds under Wine: wine.sh program.exe [arguments...]
+# (the emulator of tools/windows/mingw*.cmake, so ctest runs the Windows tests through it).
+#
+# The Wine prefix is KVOR_WINEPREFIX (default: build/windows/wineprefix); the first run creates it. Nothing
+# needs a display or shows a window on one: the prefix uses Wine's null graphics driver and never offers
+# to install Mono or Gecko. A 32-bit program on a machine whose kernel cannot run 32-bit Linux programs
+# (Wine's i386 loader) ends with 77, the tests' "skipped" code.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+: "${KVOR_WINEPREFIX:=$here/../../build/windows/wineprefix}"
+export WINEPREFIX="$KVOR_WINEPREFIX"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+wine32=/usr/lib/wine/wine
+wine64=/usr/lib/wine/wine64
+[ -x "$wine64" ] || { echo "wine.sh: Wine is not installed (tools/deps.sh installs it)" >&2; exit 1; }
+
+# The machine type of the PE file: 8664 for x64, 014c for x86.
+machine() {
+    offset=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+    od -An -tx2 -j$((offset + 4)) -N2 "$1" | tr -d ' '
+}
+
+loader=$wine64
+if [ "$(machine "$1")" = "014c" ]; then
+    if ! "$wine32" --version >/dev/null 2>&1; then
+        echo "skipped: this machine cannot run 32-bit programs (Wine's i386 loader needs a kernel with IA-32 emulation)"
+        exit 77
+    fi
+    loader=$wine32
+fi
+export WINELOADER="$loader"
+
+# KVOR_WINE_DLL_DIRS, folders of this machine separated by colons, go before Windows' own PATH.
+if [ -n "${KVOR_WINE_DLL_DIRS:-}" ]; then
+    WINEPATH=$(printf '%s' "$KVOR_WINE_DLL_DIRS" | tr ':' '\n' | sed 's/^/Z:/' | paste -sd ';')
+    export WINEPATH
+fi
+
+# The prefix, made once: later runs wait here while another one makes it.
+mkdir -p "$(dirname "$WINEPREFIX")"
+(
+    flock 9
+    if [ ! -f "$WINEPREFIX/.kvor-ready" ]; then
+        "$wine64" wineboot --init >/dev/null 2>&1
+        "$wine64" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+        touch "$WINEPREFIX/.kvor-ready"
+    fi
+) 9>"$WINEPREFIX.lock"
+
+exec "$loader" "$@"
