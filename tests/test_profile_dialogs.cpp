@@ -4,6 +4,7 @@
 #include "profiles/profile.h"
 
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -366,6 +367,8 @@ void TestProfileDialogs::fileDialogsReadable_data()
 void TestProfileDialogs::fileDialogsReadable()
 {
     QFETCH(int, chooser);
+    if (QFontDatabase().families().isEmpty())
+        QSKIP("this platform has no fonts to draw the labels with");
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     FileDialogs::openRealDialogs();
     Profile parent(nullptr); // white labels
