@@ -111,6 +111,7 @@ private slots:
     void startedBeforeTheDaemon_data();
     void startedBeforeTheDaemon();
     void startAfterAKill();
+    void stopFadesOut_data();
     void stopFadesOut();
 
 private:
@@ -659,9 +660,18 @@ void TestPipeWireEngine::startAfterAKill()
     QCOMPARE(PrivatePipeWire::defaultName(pipewire_->dump(), "default.configured.audio.sink"), inUse);
 }
 
+void TestPipeWireEngine::stopFadesOut_data()
+{
+    stopLeavesNothing_data();
+}
+
 void TestPipeWireEngine::stopFadesOut()
 {
-    // Stopping while a tone plays: the sound fades out before it stops; it is not cut off.
+    // Stopping while a tone plays through +6 dB: the tone goes on, straight on the output; where the
+    // equalized sound fades out and the plain one comes in, there is no gap longer than a graph cycle.
+    QFETCH(bool, chosenBefore);
+    if (chosenBefore)
+        setConfiguredOutput(pipewire_->outputName());
     startEngine(moved(kBand1kHz, 6));
     QVERIFY(engineIsDefault());
     const Recording recording = playAndRecord({{"player-a", 1000}}, 3.0, [&] {
@@ -669,17 +679,35 @@ void TestPipeWireEngine::stopFadesOut()
         stop_();
         engineRunning_ = false;
     });
-    // The longest silence is the move to the output (others: a busy machine losing a cycle).
-    const auto runs = silentRuns(recording, 0, 32);
-    QVERIFY(!runs.empty());
-    const auto [start, frames] = *std::max_element(
-        runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-    float before = 0;
-    for (int i = std::max(0, start - 32); i < start; ++i)
-        before =
-            std::max(before, std::abs(recording.samples[static_cast<std::size_t>(i * recording.channels)]));
-    qInfo("on stop: %d frames of silence, after a level of %.3f", frames, before);
-    QVERIFY2(before < 0.05f, qPrintable(QStringLiteral("cut off at a level of %1").arg(before)));
+    // The hand-over: the last frame louder than the plain tone's peak (0.25) can be.
+    const int frames = static_cast<int>(recording.samples.size()) / recording.channels;
+    int handOver = frames - 1;
+    while (handOver > 0 &&
+           std::abs(recording.samples[static_cast<std::size_t>(handOver * recording.channels)]) < 0.375f)
+        --handOver;
+    QVERIFY2(handOver > 0 && handOver < frames - kQuantum * 40,
+             "the equalized tone was not heard, or it went on");
+    // Silence where the equalized tone fades out while the plain one comes in (a busy machine may
+    // lose a cycle anywhere, so only there).
+    int gap = 0;
+    for (const auto& [start, length] : silentRuns(recording, 0, 1))
+        if (start + length >= handOver - 2 * kQuantum && start <= handOver + 4 * kQuantum)
+            gap = std::max(gap, length);
+    qInfo("on stop: the longest silence at the hand-over is %d frames", gap);
+    // At most one cycle; a busy machine may lose one more while the players' ports get their new link.
+    if (gap > 2 * kQuantum) {
+        // What was heard around the hand-over, 64 frames a mark: # equalized, + plain, . fading, _ silent.
+        QString heard;
+        for (int block = std::max(0, handOver - 16 * kQuantum);
+             block < std::min(frames, handOver + 16 * kQuantum); block += 64) {
+            float peak = 0;
+            for (int i = block; i < std::min(frames, block + 64); ++i)
+                peak = std::max(
+                    peak, std::abs(recording.samples[static_cast<std::size_t>(i * recording.channels)]));
+            heard += peak > 0.375f ? '#' : peak > 0.2f ? '+' : peak > 0 ? '.' : '_';
+        }
+        QFAIL(qPrintable(QStringLiteral("%1 frames of silence on stop: %2").arg(gap).arg(heard)));
+    }
     // The tone goes on, on the output, as it is.
     const std::vector<double> levels = soundingWindows(toneLevels(recording, 1000));
     QVERIFY2(levels.size() > 20 && near(typicalLevel({levels.end() - 8, levels.end()}), kToneLevel, 1.0),

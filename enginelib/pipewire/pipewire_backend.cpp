@@ -16,9 +16,14 @@
 namespace
 {
 
-constexpr int64_t kRetryMs = 500;    // between attempts to reach the daemon
-constexpr int64_t kFadeWaitMs = 60;  // at most, for the sink's fade out to reach the output
-constexpr int64_t kStopWaitMs = 500; // at most, for the daemon to take the default output back (stop < 1 s)
+constexpr int64_t kRetryMs = 500; // between attempts to reach the daemon
+// At most (stop < 1 s in all): for the session manager to move the streams to the output given back,
+// for the sink's fade out to reach the output, for the daemon to remove our nodes, and to take back a
+// stand-in choice of output.
+constexpr int64_t kMoveWaitMs = 250;
+constexpr int64_t kFadeWaitMs = 60;
+constexpr int64_t kStopWaitMs = 500;
+constexpr int64_t kForgetWaitMs = 100;
 
 } // namespace
 
@@ -60,13 +65,18 @@ void PipeWireBackend::stop()
     pw_thread_loop_lock(loop_);
     stopping_ = true;
     if (router_ && !lost_) {
-        // The sound fades out before anything goes, so that nothing is cut off with a click; then the
-        // default output is given back and everything goes at once, and the session manager moves the
-        // streams to that output in one step.
+        // The default output is given back first, while our sink still plays: the session manager moves
+        // the streams to it, and each filter fades out as its stream plays there directly, so the
+        // sound goes on without a gap. What still plays through the sink then fades out before
+        // everything goes (nothing is cut off with a click).
+        router_->giveBack();
+        waitUntil([this] { return router_->streamsMoved(); }, kMoveWaitMs);
         router_->fadeOut();
         waitUntil([this] { return router_->fadedOut(); }, kFadeWaitMs);
         router_->shutdown();
         waitForDaemon(kStopWaitMs);
+        router_->forgetStandInChoice();
+        waitForDaemon(kForgetWaitMs);
     }
     if (core_)
         disconnect();

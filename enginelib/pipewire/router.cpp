@@ -68,11 +68,23 @@ void Router::giveBack()
         const bool answered = !ownWrite_ || graph_->configuredSinkChanges() > *ownWrite_;
         if (answered && configured && *configured != MainSink::kNodeName)
             previous_.configured = configured;
-        // Written in any case: our own last write may still be on its way.
-        graph_->setConfiguredSink(previous_.configured);
+        // Written in any case: our own last write may still be on its way. Without a choice of the
+        // user's, the output we play on is named for the moment: the session manager then makes it the
+        // default and moves the streams there while our sink still plays them (no gap); the choice is
+        // taken back once the sink is gone (forgetStandInChoice()).
+        const bool standIn = !previous_.configured && graph_->findNode(previous_.playback) != SPA_ID_INVALID;
+        graph_->setConfiguredSink(standIn ? std::make_optional(previous_.playback) : previous_.configured);
+        standInChoice_ = standIn;
     }
     claimed_ = false;
     schedule();
+}
+
+void Router::forgetStandInChoice()
+{
+    if (standInChoice_ && graph_->hasDefaults())
+        graph_->setConfiguredSink(std::nullopt);
+    standInChoice_ = false;
 }
 
 void Router::fadeOut()

@@ -49,14 +49,18 @@ public:
     Router(const Router&) = delete;
     Router& operator=(const Router&) = delete;
 
-    // Stopping, in steps: fadeOut() fades the sink's output out; shutdown() then gives the default
-    // output back (giveBack(): from then on, a stream that the session manager moves there loses its
-    // filter after a fade out) and removes everything we created. The caller waits for the server to
-    // process this before disconnecting; the session manager moves the streams when the sink is gone.
+    // Stopping, in steps: giveBack() gives the default output back; the session manager moves the
+    // streams there, and each stream it moves loses its filter after a fade out (streamsMoved() once
+    // none is left). fadeOut() then fades out what still plays through the sink (streams that did not
+    // move), and shutdown() removes everything we created. The caller waits for the server to process
+    // this, then calls forgetStandInChoice(), and waits again before disconnecting.
     void giveBack();
+    bool streamsMoved() const { return filters_.empty(); }
     void fadeOut();
     bool fadedOut() const;
     void shutdown();
+    // Takes back the output named as the default in giveBack() when the user had chosen none.
+    void forgetStandInChoice();
 
 private:
     struct Link;
@@ -94,6 +98,8 @@ private:
     bool stopped_ = false;                // shut down: nothing is to be created any more
     bool leaving_ = false;                // giving back: streams move on, nothing new is filtered
     std::string inUseAtStart_;            // the output in use (default.audio.sink) when the sink was made
-    bool claimed_ = false;                // we made (or found) our sink the default output
-    std::optional<uint64_t> ownWrite_;    // changes of the default seen when we last set it
+    bool claimed_ = false;
+    bool standInChoice_ = false; // giveBack() named our playback output for a user without a choice // we
+                                 // made (or found) our sink the default output
+    std::optional<uint64_t> ownWrite_; // changes of the default seen when we last set it
 };
