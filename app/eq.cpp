@@ -5,6 +5,7 @@
 #include "engine/enginelibrary.h"
 #include "engine/recordlist.h"
 #include "mainwindow/comboboxex.h"
+#include "mainwindow/pictureinadvance.h"
 #include "mainwindow/windowchrome.h"
 #include "prefs/settings.h"
 #include "store/profilestore.h"
@@ -54,6 +55,8 @@ private:
 Eq::Eq(QWidget* parent)
     : QDialog(parent), db(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"))), timer(new QTimer(this))
 {
+    // The background, the largest picture by far, is decoded beside the building of the window.
+    PictureInAdvance background(QStringLiteral(":/bg/img/bg.png"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     app_dir = appDirOf(QCoreApplication::applicationFilePath());
 
@@ -66,7 +69,8 @@ Eq::Eq(QWidget* parent)
         qInfo("db init failed");
         const QSqlError error = db.lastError();
         tellDatabaseFailure(db_file, error.databaseText().isEmpty() ? error.text() : error.databaseText());
-        std::exit(-1); // nothing can work without the database
+        background.deliver(); // no decoding left running at the exit
+        std::exit(-1);        // nothing can work without the database
     }
     if (store::lockedElsewhere()) {
         // Another program holds the database: start without it, write nothing over it, and read it
@@ -103,6 +107,7 @@ Eq::Eq(QWidget* parent)
     // Connecting to the sound system waits until the window is on the screen; a change handed over
     // before then, and the end of the program, start the engine first.
     new AfterFirstFrame(this, [this] { start_engine_once(); });
+    background.deliver();
 }
 
 Eq::~Eq()
