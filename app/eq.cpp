@@ -5,21 +5,58 @@
 #include "engine/enginelibrary.h"
 #include "engine/recordlist.h"
 #include "mainwindow/comboboxex.h"
+#include "mainwindow/pictureinadvance.h"
 #include "mainwindow/windowchrome.h"
 #include "prefs/settings.h"
 #include "store/profilestore.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QPushButton>
 #include <QSqlError>
 #include <QTimer>
 
 #include <cstdlib>
+#include <functional>
+
+namespace
+{
+
+// Runs a function once the window's first frame has been painted and handed to the display, or once
+// the window went to the tray or the task bar without one.
+class AfterFirstFrame : public QObject
+{
+public:
+    AfterFirstFrame(QWidget* window, std::function<void()> fn) : QObject(window), fn_(std::move(fn))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Paint || type == QEvent::Hide ||
+            (type == QEvent::WindowStateChange && static_cast<QWidget*>(watched)->isMinimized())) {
+            watched->removeEventFilter(this);
+            // The painting and the flush that follows it finish before the next turn of the loop.
+            QTimer::singleShot(0, watched, std::move(fn_));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> fn_;
+};
+
+} // namespace
 
 Eq::Eq(QWidget* parent)
     : QDialog(parent), db(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"))), timer(new QTimer(this))
 {
+    // The background, the largest picture by far, is decoded beside the building of the window.
+    PictureInAdvance background(QStringLiteral(":/bg/img/bg.png"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     app_dir = appDirOf(QCoreApplication::applicationFilePath());
 
@@ -32,7 +69,8 @@ Eq::Eq(QWidget* parent)
         qInfo("db init failed");
         const QSqlError error = db.lastError();
         tellDatabaseFailure(db_file, error.databaseText().isEmpty() ? error.text() : error.databaseText());
-        std::exit(-1); // nothing can work without the database
+        background.deliver(); // no decoding left running at the exit
+        std::exit(-1);        // nothing can work without the database
     }
     if (store::lockedElsewhere()) {
         // Another program holds the database: start without it, write nothing over it, and read it
@@ -66,14 +104,17 @@ Eq::Eq(QWidget* parent)
     timer->setSingleShot(true);
     timer->setInterval(250); // restarts a timer started while loading, so it fires once, 250 ms from now
 
-    if (start_engine)
-        start_engine(profile_records);
+    // Connecting to the sound system waits until the window is on the screen; a change handed over
+    // before then, and the end of the program, start the engine first.
+    new AfterFirstFrame(this, [this] { start_engine_once(); });
+    background.deliver();
 }
 
 Eq::~Eq()
 {
     // A change still waiting for its tick is stored and handed over before the engine stops.
     run_pending_tick();
+    start_engine_once(); // a window closed before its first frame: the engine's stop still follows a start
     delete settings_dialog;
     settings_dialog = nullptr;
     if (stop_engine)
@@ -83,14 +124,23 @@ Eq::~Eq()
     engine_lib.unload();
 }
 
+void Eq::start_engine_once()
+{
+    if (engine_started)
+        return;
+    engine_started = true;
+    if (start_engine)
+        start_engine(profile_records);
+}
+
 void Eq::load_options()
 {
-    if (!settings_dialog)
-        settings_dialog = new Settings(this);
     const store::Options options = store::readOptions();
     load_language(options.lang);
-    const int autostart = get_run ? get_run() : 0;
-    settings_dialog->init_values(options.lang, autostart);
+    start_language = options.lang;
+    autostart_state = get_run ? get_run() : 0;
+    if (settings_dialog)
+        settings_dialog->init_values(start_language, autostart_state);
     ui.check_enable->setCheckState(options.en != 0 ? Qt::Checked : Qt::Unchecked);
 }
 

@@ -34,6 +34,7 @@ public:
     void activate_profile(int index);
     void sync_engine(bool flat);
     void run_pending_tick(); // a change still waiting for its tick is stored and handed over now
+    Settings* settings();    // the settings dialog, built when it is first needed
 
 public slots:
     void on_min();
@@ -63,6 +64,7 @@ private:
     void create_tray();
     void restore_selection();
     void set_enable_text(int state);
+    void start_engine_once();
     QString profile_files_folder() const;
 
     Ui::EqDialog ui;
@@ -86,5 +88,8 @@ private:
     QTimer* timer = nullptr;
     QTranslator translator;
     QString app_dir;
-    QString profile_folder; // where the last profile file was chosen; empty before the first
+    QString profile_folder;  // where the last profile file was chosen; empty before the first
+    QString start_language;  // the language code read at start-up, for the settings dialog
+    int autostart_state = 0; // the engine's autostart state read at start-up
+    bool engine_started = false;
 };

@@ -2,10 +2,13 @@
 // that only the same user can reach; the instance guard still decides which copy runs.
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
 
 #include <functional>
+
+#ifdef Q_OS_WIN
+#include <QLocalServer>
+#endif
 
 class ShowRequests : public QObject
 {
@@ -13,12 +16,18 @@ public:
     // Listens on name (taking over a channel left behind by a copy that ended without closing it)
     // and calls show for each request.
     ShowRequests(const QString& name, std::function<void()> show);
+    ~ShowRequests() override;
 
 private:
     void accept();
 
-    QLocalServer server;
     std::function<void()> show;
+#ifdef Q_OS_WIN
+    QLocalServer server;
+#else
+    // A Unix socket of its own: the network module would cost a dozen libraries at every start.
+    int listener = -1;
+#endif
 };
 
 // Asks the copy listening on name to show its window; false when none took the request.

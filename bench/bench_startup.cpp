@@ -240,6 +240,10 @@ void BM_FirstFrame(benchmark::State& state)
         {"bare", BARE_DIALOG, with({"QT_XCB_GL_INTEGRATION", "none"})},
         {"panel", KVOR_PROGRAM, with({"QT_XCB_GL_INTEGRATION", nullptr})},
     };
+    // KVOR_BENCH_EARLIER names another build of the panel to run alongside (copied into the run folder,
+    // so it finds the same engine library and database): its counters are "earlier_...".
+    if (const char* earlier = std::getenv("KVOR_BENCH_EARLIER"))
+        subjects.push_back({"earlier", earlier, with({"QT_XCB_GL_INTEGRATION", nullptr})});
 
     try {
         for (auto& s : subjects) // warm the caches and the panel's database
@@ -252,7 +256,7 @@ void BM_FirstFrame(benchmark::State& state)
                 s.frameMs += r.frameMs;
                 s.cpuMs += r.cpuMs;
                 s.rssMiB += r.rssMiB;
-                if (&s == &subjects.back())
+                if (&s == &subjects[2])
                     state.SetIterationTime(r.frameMs / 1000.0);
             }
             ++round;

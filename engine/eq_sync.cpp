@@ -42,6 +42,7 @@ void Eq::run_pending_tick()
 
 void Eq::sync_engine(bool flat)
 {
+    start_engine_once(); // the engine gets its first list only after its start
     ProfileRecord* list = flat ? records::flat() : records::build(store::profilesForEngine());
     if (update_eq)
         update_eq(list);

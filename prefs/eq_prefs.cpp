@@ -21,13 +21,22 @@ QByteArray autostartCommandLine()
 
 } // namespace
 
+Settings* Eq::settings()
+{
+    if (!settings_dialog) {
+        settings_dialog = new Settings(this);
+        settings_dialog->init_values(start_language, autostart_state);
+    }
+    return settings_dialog;
+}
+
 void Eq::on_settings()
 {
     run_pending_tick();
     const QByteArray commandLine = autostartCommandLine();
 
     blur.setBlurRadius(5);
-    const int result = settings_dialog->exec();
+    const int result = settings()->exec();
     blur.setBlurRadius(0);
     if (result != QDialog::Accepted)
         return;

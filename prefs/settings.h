@@ -1,5 +1,6 @@
 // The settings dialog: the version, the interface language and the start with the desktop. It is
-// created once with the main window and only reports the user's choice; the main window stores it.
+// created once, when the main window first opens it, and only reports the user's choice; the main window
+// stores it.
 #pragma once
 
 #include "prefs/settingsform.h"

@@ -2,6 +2,7 @@
 #include "app/storenotices.h"
 #include "eqfixture.h"
 #include "mainwindow/comboboxex.h"
+#include "mainwindow/pictureinadvance.h"
 #include "mainwindow/trayavailability.h"
 #include "modal.h"
 #include "prefs/settings.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QSlider>
 #include <QUrl>
@@ -53,6 +55,7 @@ private slots:
     void buttonsActOnPress();
     void focusShows_data();
     void focusShows();
+    void backgroundDecodedInAdvanceIsTheOneLoaded();
 
 private:
     std::unique_ptr<EqFixture> f;
@@ -483,4 +486,18 @@ void TestMainWindow::databaseFailureIsExplained()
 }
 
 QTEST_MAIN(TestMainWindow)
+// The picture decoded beside the building of the window is found by the style sheet's own loading:
+// the cache key matches Qt's, or the background would be decoded a second time.
+void TestMainWindow::backgroundDecodedInAdvanceIsTheOneLoaded()
+{
+    const QString path = QStringLiteral(":/bg/img/bg.png");
+    QPixmapCache::clear();
+    PictureInAdvance picture(path);
+    picture.deliver();
+    QPixmap cached;
+    QVERIFY(QPixmapCache::find(pixmapCacheKey(path), &cached));
+    QCOMPARE(cached.size(), QSize(800, 600));
+    QCOMPARE(QPixmap(path).cacheKey(), cached.cacheKey());
+}
+
 #include "test_mainwindow.moc"

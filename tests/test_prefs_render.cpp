@@ -89,7 +89,7 @@ private slots:
             shown = eq;
             eq->findChild<QCheckBox*>(QStringLiteral("check_enable"))->setChecked(window == "main");
         } else if (window == "settings") {
-            shown = eq->findChild<Settings*>();
+            shown = eq->settings();
         } else if (window == "profile_new") {
             own = std::make_unique<Profile>(eq);
         } else if (window == "profile_edit") {

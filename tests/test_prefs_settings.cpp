@@ -18,7 +18,7 @@ const QStringList kBothFiles = {QStringLiteral("eq_rus.qm"), QStringLiteral("eq_
 
 Settings* settingsOf(Eq* eq)
 {
-    return eq->findChild<Settings*>();
+    return eq->settings(); // built when first needed
 }
 
 // The texts that show which language is in force and that the two check boxes name their states.
