@@ -21,7 +21,7 @@ for arg in "$@"; do
     *) echo "usage: $0 [--test] [x64] [x86]" >&2 && exit 2 ;;
     esac
 done
-[ ${#archs[@]} -gt 0 ] || archs=(x64 x86)
+[ ${#archs[@]} -gt 0 ] || archs=(x86 x64) # x64 last: the run ends on suites that run wherever Wine does
 
 tools/deps.sh
 
