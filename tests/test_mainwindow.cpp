@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QUrl>
@@ -432,7 +433,7 @@ void TestMainWindow::lockedDatabaseIsReadOnceFree()
     QVERIFY2(clock.elapsed() < 2500,
              qPrintable(QString::number(clock.elapsed()))); // not 3 reads waiting 1 s each
     // The user is told, and nothing waits for an answer.
-    QLabel* notice = nullptr;
+    QPointer<QLabel> notice; // the notice may be deleted once it is closed
     for (QLabel* label : eq->findChildren<QLabel*>("label_text"))
         if (label->window() != eq && label->isVisible() &&
             label->text().contains("in use by another program"))
@@ -450,7 +451,7 @@ void TestMainWindow::lockedDatabaseIsReadOnceFree()
 
     QVERIFY(lock.exec("ROLLBACK"));
     QTRY_COMPARE_WITH_TIMEOUT(combo->count(), 4, 2000);
-    QVERIFY(!notice->isVisible());
+    QVERIFY(!notice || !notice->isVisible());
     QCOMPARE(combo->currentText(), QStringLiteral("Jazz"));
     QVERIFY(enable->isEnabled());
     QVERIFY(combo->isEnabled());
