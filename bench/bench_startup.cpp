@@ -4,14 +4,19 @@
 // the OpenGL integration of the xcb platform), the bare dialog without that integration, and the panel
 // as a user starts it (nothing set in its environment). For each it takes the time from the start of
 // the process to its first painted frame (the "first frame" line that KVOR_MARK_FIRST_FRAME turns on)
-// and the processor time its threads used until then, and its resident memory (VmRSS) two seconds
-// later, then ends it. The counters give the means and the panel's ratios to the bare dialog without
-// OpenGL; the benchmark's own time is the panel's frame.
+// and the processor time its threads used until then. The first few rounds also read each one's
+// resident memory (VmRSS) two seconds after its frame; the other rounds end each start at its frame.
+// The counters are medians over the rounds, so a start slowed by other work on the machine does not
+// move them, and the panel's ratios to the bare dialog without OpenGL: frame_ratio, cpu_ratio and
+// rss_ratio of the medians, paired_frame_ratio the median of each round's own ratio (which a load that
+// changes during the run moves less). The benchmark's own time is the panel's frame.
+// KVOR_BENCH_ROUNDS sets the number of rounds (default 21).
 //
 // The panel runs from the build's run folder with its engine library and database beside it; the
 // runtime and config folders are private to the benchmark, so a running panel does not refuse it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -35,6 +40,8 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kSettle = std::chrono::seconds(2); // from the first frame to the memory reading
+constexpr int kMemoryRounds = 3;
+constexpr int kDefaultRounds = 21;
 constexpr int kFrameTimeoutMs = 20000;
 
 struct Start {
@@ -107,9 +114,8 @@ void endProcess(pid_t pid)
 }
 
 // Reads the child's standard error until the mark; false when it ends or takes too long.
-bool waitForMark(int fd)
+bool waitForMark(int fd, std::string& seen)
 {
-    std::string seen;
     const auto deadline = Clock::now() + std::chrono::milliseconds(kFrameTimeoutMs);
     while (Clock::now() < deadline) {
         pollfd p{fd, POLLIN, 0};
@@ -127,7 +133,9 @@ bool waitForMark(int fd)
     return false;
 }
 
-Start startOnce(const std::string& program, const Variables& vars)
+// Starts the program and waits for its first frame; with settle, also reads its memory two seconds
+// later. Ends it either way.
+Start startOnce(const std::string& program, const Variables& vars, bool settle)
 {
     const std::vector<std::string> env = environmentWith(vars);
     std::vector<char*> envp;
@@ -148,20 +156,37 @@ Start startOnce(const std::string& program, const Variables& vars)
         std::_Exit(127);
     }
     ::close(err[1]);
-    if (pid < 0 || !waitForMark(err[0])) {
-        if (pid > 0)
+    std::string said;
+    if (pid < 0 || !waitForMark(err[0], said)) {
+        int status = 0;
+        if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid)
+            said += "[ended with status " + std::to_string(status) + "]";
+        else if (pid > 0)
             endProcess(pid);
         ::close(err[0]);
-        throw std::runtime_error("no first frame from " + program);
+        throw std::runtime_error("no first frame from " + program + "; it said: " + said);
     }
     Start s;
     s.frameMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     s.cpuMs = cpuMs(pid);
-    std::this_thread::sleep_for(kSettle);
-    s.rssMiB = rssMiB(pid);
+    if (settle) {
+        std::this_thread::sleep_for(kSettle);
+        s.rssMiB = rssMiB(pid);
+    }
     endProcess(pid);
     ::close(err[0]);
     return s;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    if (values.size() % 2 != 0)
+        return *middle;
+    return (*middle + *std::max_element(values.begin(), middle)) / 2;
 }
 
 // A private X server for the whole run, on the first free display.
@@ -233,29 +258,31 @@ void BM_FirstFrame(benchmark::State& state)
         const char* name;
         std::string program;
         Variables env;
-        double frameMs = 0, cpuMs = 0, rssMiB = 0;
+        std::vector<double> frameMs, cpuMs, rssMiB;
     };
     std::vector<Subject> subjects = {
-        {"bare_gl", BARE_DIALOG, with({"QT_XCB_GL_INTEGRATION", nullptr})},
-        {"bare", BARE_DIALOG, with({"QT_XCB_GL_INTEGRATION", "none"})},
-        {"panel", KVOR_PROGRAM, with({"QT_XCB_GL_INTEGRATION", nullptr})},
+        {"bare_gl", BARE_DIALOG, with({"QT_XCB_GL_INTEGRATION", nullptr}), {}, {}, {}},
+        {"bare", BARE_DIALOG, with({"QT_XCB_GL_INTEGRATION", "none"}), {}, {}, {}},
+        {"panel", KVOR_PROGRAM, with({"QT_XCB_GL_INTEGRATION", nullptr}), {}, {}, {}},
     };
     // KVOR_BENCH_EARLIER names another build of the panel to run alongside (copied into the run folder,
     // so it finds the same engine library and database): its counters are "earlier_...".
     if (const char* earlier = std::getenv("KVOR_BENCH_EARLIER"))
-        subjects.push_back({"earlier", earlier, with({"QT_XCB_GL_INTEGRATION", nullptr})});
+        subjects.push_back({"earlier", earlier, with({"QT_XCB_GL_INTEGRATION", nullptr}), {}, {}, {}});
 
     try {
         for (auto& s : subjects) // warm the caches and the panel's database
-            startOnce(s.program, s.env);
+            startOnce(s.program, s.env, false);
         std::size_t round = 0;
         for (auto _ : state) {
+            const bool settle = round < kMemoryRounds;
             for (std::size_t k = 0; k < subjects.size(); ++k) {
                 auto& s = subjects[(round + k) % subjects.size()];
-                const Start r = startOnce(s.program, s.env);
-                s.frameMs += r.frameMs;
-                s.cpuMs += r.cpuMs;
-                s.rssMiB += r.rssMiB;
+                const Start r = startOnce(s.program, s.env, settle);
+                s.frameMs.push_back(r.frameMs);
+                s.cpuMs.push_back(r.cpuMs);
+                if (settle)
+                    s.rssMiB.push_back(r.rssMiB);
                 if (&s == &subjects[2])
                     state.SetIterationTime(r.frameMs / 1000.0);
             }
@@ -266,19 +293,33 @@ void BM_FirstFrame(benchmark::State& state)
     }
     std::filesystem::remove_all(runtime);
     std::filesystem::remove_all(config);
-    const double rounds = double(state.iterations());
     for (const auto& s : subjects) {
-        state.counters[std::string(s.name) + "_ms"] = s.frameMs / rounds;
-        state.counters[std::string(s.name) + "_cpu_ms"] = s.cpuMs / rounds;
-        state.counters[std::string(s.name) + "_MiB"] = s.rssMiB / rounds;
+        state.counters[std::string(s.name) + "_ms"] = median(s.frameMs);
+        state.counters[std::string(s.name) + "_cpu_ms"] = median(s.cpuMs);
+        state.counters[std::string(s.name) + "_MiB"] = median(s.rssMiB);
     }
-    state.counters["frame_ratio"] = subjects[2].frameMs / subjects[1].frameMs;
-    state.counters["cpu_ratio"] = subjects[2].cpuMs / subjects[1].cpuMs;
-    state.counters["rss_ratio"] = subjects[2].rssMiB / subjects[1].rssMiB;
+    const auto ratio = [&](std::vector<double> Subject::*of) {
+        const double bare = median(subjects[1].*of);
+        return bare > 0 ? median(subjects[2].*of) / bare : 0;
+    };
+    state.counters["frame_ratio"] = ratio(&Subject::frameMs);
+    std::vector<double> paired;
+    for (std::size_t i = 0; i < subjects[2].frameMs.size() && i < subjects[1].frameMs.size(); ++i)
+        paired.push_back(subjects[2].frameMs[i] / subjects[1].frameMs[i]);
+    state.counters["paired_frame_ratio"] = median(paired);
+    state.counters["cpu_ratio"] = ratio(&Subject::cpuMs);
+    state.counters["rss_ratio"] = ratio(&Subject::rssMiB);
+}
+
+int rounds()
+{
+    const char* set = std::getenv("KVOR_BENCH_ROUNDS");
+    const int n = set ? std::atoi(set) : kDefaultRounds;
+    return n > 0 ? n : kDefaultRounds;
 }
 
 } // namespace
 
-BENCHMARK(BM_FirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrame)->Iterations(rounds())->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
