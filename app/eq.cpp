@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QIcon>
 #include <QPushButton>
 #include <QSqlError>
 #include <QTimer>
@@ -87,26 +88,23 @@ Eq::Eq(QWidget* parent)
     }
 
     records::keepHeapForLists();
-    if (enginelib::load(engine_lib, app_dir)) {
-        start_engine = enginelib::entryPoint<start_engine_fn>(engine_lib, "start_engine");
-        stop_engine = enginelib::entryPoint<stop_engine_fn>(engine_lib, "stop_engine");
-        update_eq = enginelib::entryPoint<update_eq_fn>(engine_lib, "update_eq");
-        get_run = enginelib::entryPoint<get_run_fn>(engine_lib, "get_run");
-        set_run = enginelib::entryPoint<set_run_fn>(engine_lib, "set_run");
-    }
 
     load_options();
     shape_window();
-    create_tray();
+    setWindowIcon(QIcon(QStringLiteral(":bg/img/logo.png")));
     fill_profiles(-1);
 
     connect(timer, &QTimer::timeout, this, &Eq::on_timeout);
     timer->setSingleShot(true);
     timer->setInterval(250); // restarts a timer started while loading, so it fires once, 250 ms from now
 
-    // Connecting to the sound system waits until the window is on the screen; a change handed over
-    // before then, and the end of the program, start the engine first.
-    new AfterFirstFrame(this, [this] { start_engine_once(); });
+    // The tray icon, loading the engine library and connecting to the sound system wait until the
+    // window is on the screen; a change handed over before then, the settings dialog and the end of
+    // the program load (and start) the engine first.
+    new AfterFirstFrame(this, [this] {
+        create_tray();
+        start_engine_once();
+    });
     background.deliver();
 }
 
@@ -124,11 +122,34 @@ Eq::~Eq()
     engine_lib.unload();
 }
 
+void Eq::load_engine_once()
+{
+    if (engine_loaded)
+        return;
+    engine_loaded = true;
+    if (enginelib::load(engine_lib, app_dir)) {
+        start_engine = enginelib::entryPoint<start_engine_fn>(engine_lib, "start_engine");
+        stop_engine = enginelib::entryPoint<stop_engine_fn>(engine_lib, "stop_engine");
+        update_eq = enginelib::entryPoint<update_eq_fn>(engine_lib, "update_eq");
+        get_run = enginelib::entryPoint<get_run_fn>(engine_lib, "get_run");
+        set_run = enginelib::entryPoint<set_run_fn>(engine_lib, "set_run");
+    }
+    read_autostart();
+}
+
+void Eq::read_autostart()
+{
+    autostart_state = get_run ? get_run() : 0;
+    if (settings_dialog)
+        settings_dialog->init_values(start_language, autostart_state);
+}
+
 void Eq::start_engine_once()
 {
     if (engine_started)
         return;
     engine_started = true;
+    load_engine_once();
     if (start_engine)
         start_engine(profile_records);
 }
@@ -138,9 +159,8 @@ void Eq::load_options()
     const store::Options options = store::readOptions();
     load_language(options.lang);
     start_language = options.lang;
-    autostart_state = get_run ? get_run() : 0;
-    if (settings_dialog)
-        settings_dialog->init_values(start_language, autostart_state);
+    if (engine_loaded) // else the engine's load reads it
+        read_autostart();
     ui.check_enable->setCheckState(options.en != 0 ? Qt::Checked : Qt::Unchecked);
 }
 

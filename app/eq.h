@@ -64,6 +64,8 @@ private:
     void create_tray();
     void restore_selection();
     void set_enable_text(int state);
+    void load_engine_once();
+    void read_autostart();
     void start_engine_once();
     QString profile_files_folder() const;
 
@@ -90,6 +92,7 @@ private:
     QString app_dir;
     QString profile_folder;  // where the last profile file was chosen; empty before the first
     QString start_language;  // the language code read at start-up, for the settings dialog
-    int autostart_state = 0; // the engine's autostart state read at start-up
+    int autostart_state = 0; // the engine's autostart state, read when the engine library loads
+    bool engine_loaded = false;
     bool engine_started = false;
 };

@@ -25,9 +25,6 @@ constexpr char kTrayMenuStyle[] = "QMenu {background-color: white;border: 1px so
 
 void Eq::create_tray()
 {
-    const QIcon icon(QStringLiteral(":bg/img/logo.png"));
-    setWindowIcon(icon);
-
     restore_action = new QAction(tr("&Restore"), this);
     quit_action = new QAction(tr("&Quit"), this);
     connect(restore_action, &QAction::triggered, this, &Eq::on_restore);
@@ -39,7 +36,7 @@ void Eq::create_tray()
     tray_menu->addAction(quit_action);
     tray_menu->setStyleSheet(QString::fromLatin1(kTrayMenuStyle));
 
-    tray_icon = new QSystemTrayIcon(icon, this);
+    tray_icon = new QSystemTrayIcon(windowIcon(), this);
     tray_icon->setContextMenu(tray_menu);
     connect(tray_icon, &QSystemTrayIcon::activated, this, &Eq::icon_action);
     tray_icon->show();

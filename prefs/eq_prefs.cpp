@@ -24,6 +24,7 @@ QByteArray autostartCommandLine()
 Settings* Eq::settings()
 {
     if (!settings_dialog) {
+        load_engine_once(); // the autostart state comes from the engine
         settings_dialog = new Settings(this);
         settings_dialog->init_values(start_language, autostart_state);
     }

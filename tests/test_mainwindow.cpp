@@ -53,6 +53,7 @@ private slots:
     void trayGoingAwayShowsTheHiddenWindow();
     void lockedDatabaseIsReadOnceFree();
     void pendingMoveIsStoredOnQuit();
+    void trayAndEngineWaitForTheFirstFrame();
     void buttonsActOnPress();
     void focusShows_data();
     void focusShows();
@@ -372,10 +373,13 @@ void TestMainWindow::quitFromHiddenEndsTheLoop()
     eq->on_min();
     QVERIFY(!eq->isVisible());
     QAction* quit = nullptr;
-    for (QAction* action : eq->findChildren<QAction*>())
-        if (action->text() == QStringLiteral("&Quit"))
-            quit = action;
-    QVERIFY(quit);
+    const auto findQuit = [eq, &quit] {
+        for (QAction* action : eq->findChildren<QAction*>())
+            if (action->text() == QStringLiteral("&Quit"))
+                quit = action;
+        return quit != nullptr;
+    };
+    QTRY_VERIFY(findQuit()); // the tray comes once the window has gone to it
     QStringList menu;
     for (QAction* action : quit->associatedWidgets().value(0)->actions())
         menu << (action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -403,6 +407,21 @@ void TestMainWindow::pendingMoveIsStoredOnQuit()
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toString(), QStringLiteral("20,12,12,12,12,12,12,12,12,12,12"));
     });
+}
+
+// The window is built and shown without the tray icon and the engine library: once the first frame
+// is painted the tray icon comes, and the engine is loaded, asked for its autostart state and started.
+void TestMainWindow::trayAndEngineWaitForTheFirstFrame()
+{
+    Eq* eq = f->create();
+    QVERIFY(!eq->findChild<QSystemTrayIcon*>());
+    QCOMPARE(f->spy.calls(), QStringList());
+    QTRY_COMPARE(f->spy.callCount(QStringLiteral("start_engine")), 1);
+    const QStringList calls = f->spy.calls();
+    QCOMPARE(calls.first(), QStringLiteral("get_run"));
+    QVERIFY(calls[1].startsWith("start_engine"));
+    QVERIFY(eq->findChild<QSystemTrayIcon*>());
+    QVERIFY(eq->findChild<QSystemTrayIcon*>()->isVisible());
 }
 
 void TestMainWindow::trayGoingAwayShowsTheHiddenWindow()

@@ -138,8 +138,8 @@ private slots:
         Eq* eq = f->create();
 
         QCOMPARE(shownTexts(eq), inRussian ? russian(true, false) : english(true, false));
-        QCOMPARE(trayTexts(eq),
-                 inRussian ? QStringList({"&Развернуть", "&Выход"}) : QStringList({"&Restore", "&Quit"}));
+        QTRY_COMPARE(trayTexts(eq), // the tray comes with the first frame
+                     inRussian ? QStringList({"&Развернуть", "&Выход"}) : QStringList({"&Restore", "&Quit"}));
         QCOMPARE(child<QComboBox>(settingsOf(eq), "combo_language")->currentIndex(), comboIndex);
         QCOMPARE(storedOptions(), stored.isEmpty() ? QStringLiteral("no table") : stored + "|1");
     }
@@ -170,7 +170,7 @@ private slots:
         f->destroy();
         eq = f->create();
         QCOMPARE(shownTexts(eq), english(true, false));
-        QCOMPARE(trayTexts(eq), QStringList({"&Restore", "&Quit"}));
+        QTRY_COMPARE(trayTexts(eq), QStringList({"&Restore", "&Quit"}));
 
         child<QCheckBox>(eq, "check_enable")->setChecked(false);
         saveSettings(eq, 0, true);
