@@ -25,7 +25,8 @@ private:
 #ifdef Q_OS_WIN
     QLocalServer server;
 #else
-    // A Unix socket of its own: the network module would cost a dozen libraries at every start.
+    // A Unix socket of its own: the network module would load eight more libraries at every start
+    // (about 1 MiB more resident memory and 6 ms more processor time before the first frame).
     int listener = -1;
 #endif
 };

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,9 @@
 #include <poll.h>
 #include <stdexcept>
 #include <string>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -189,29 +193,56 @@ double median(std::vector<double> values)
     return (*middle + *std::max_element(values.begin(), middle)) / 2;
 }
 
-// A private X server for the whole run, on the first free display.
+// Whether an X client gets through to the server of display number n the way Xlib and xcb go (the
+// abstract socket first, then the file): the connection setup, without authorisation, succeeds.
+bool displayAnswers(int n)
+{
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+    for (bool abstract : {true, false}) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + (abstract ? 1 : 0), path.c_str(), path.size());
+        const socklen_t size = socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + (abstract ? 1 : 0));
+        const timeval wait{2, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        // Byte order, protocol 11.0, no authorisation; the first byte of the answer is 1 on success.
+        const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        unsigned char answer = 0;
+        const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), size) == 0;
+        const bool ok = connected && ::send(fd, setup, sizeof setup, MSG_NOSIGNAL) == sizeof setup &&
+                        ::recv(fd, &answer, 1, 0) == 1 && answer == 1;
+        ::close(fd);
+        if (connected)
+            return ok; // a client stops at the first socket it reaches
+    }
+    return false;
+}
+
+// A private X server for the whole run, on the first free display. The number it names may still be
+// taken where this process cannot see it (an X server of another user or mount namespace holding the
+// abstract socket), so it counts only once a client gets through; else another server is started.
 class VirtualDisplay
 {
 public:
     VirtualDisplay()
     {
-        int fd[2];
-        if (::pipe(fd) != 0)
-            return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(fd[0]);
-            const std::string out = std::to_string(fd[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", out.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
-            std::_Exit(127);
+        for (int attempt = 0; attempt < 5 && name.empty(); ++attempt) {
+            const int n = start();
+            const auto deadline = Clock::now() + std::chrono::seconds(2);
+            while (n >= 0 && name.empty() && Clock::now() < deadline) {
+                if (displayAnswers(n))
+                    name = ":" + std::to_string(n);
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (name.empty() && pid > 0) {
+                endProcess(pid);
+                pid = -1;
+            }
         }
-        ::close(fd[1]);
-        char buf[32] = {};
-        pollfd p{fd[0], POLLIN, 0};
-        if (pid > 0 && ::poll(&p, 1, 10000) > 0 && ::read(fd[0], buf, sizeof buf - 1) > 0)
-            name = ":" + std::to_string(std::atoi(buf));
-        ::close(fd[0]);
     }
     ~VirtualDisplay()
     {
@@ -224,6 +255,32 @@ public:
     std::string name;
 
 private:
+    // Starts Xvfb on the first free display; its number, or -1.
+    int start()
+    {
+        int fd[2];
+        if (::pipe(fd) != 0)
+            return -1;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(fd[0]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 2);
+            const std::string out = std::to_string(fd[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", out.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        ::close(fd[1]);
+        char buf[32] = {};
+        pollfd p{fd[0], POLLIN, 0};
+        int n = -1;
+        if (pid > 0 && ::poll(&p, 1, 10000) > 0 && ::read(fd[0], buf, sizeof buf - 1) > 0)
+            n = std::atoi(buf);
+        ::close(fd[0]);
+        return n;
+    }
+
     pid_t pid = -1;
 };
 
