@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,9 +27,6 @@
 #include <poll.h>
 #include <stdexcept>
 #include <string>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -193,61 +189,37 @@ double median(std::vector<double> values)
     return (*middle + *std::max_element(values.begin(), middle)) / 2;
 }
 
-// Whether an X client gets through to the server of display number n the way Xlib and xcb go (the
-// abstract socket first, then the file): the connection setup, without authorisation, succeeds.
-bool displayAnswers(int n)
-{
-    const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
-    for (bool abstract : {true, false}) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            return false;
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path + (abstract ? 1 : 0), path.c_str(), path.size());
-        const socklen_t size = socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + (abstract ? 1 : 0));
-        const timeval wait{2, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        // Byte order, protocol 11.0, no authorisation; the first byte of the answer is 1 on success.
-        const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        unsigned char answer = 0;
-        const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), size) == 0;
-        const bool ok = connected && ::send(fd, setup, sizeof setup, MSG_NOSIGNAL) == sizeof setup &&
-                        ::recv(fd, &answer, 1, 0) == 1 && answer == 1;
-        ::close(fd);
-        if (connected)
-            return ok; // a client stops at the first socket it reaches
-    }
-    return false;
-}
-
-// A private X server for the whole run, on the first free display. The number it names may still be
-// taken where this process cannot see it (an X server of another user or mount namespace holding the
-// abstract socket), so it counts only once a client gets through; else another server is started.
+// A private X server for the whole run, on the first free display. The pipe on which it names its
+// display stays open while it runs: when it had to pass over numbers in use, it writes the number a
+// second time, and ends at once if no one can read it any more.
 class VirtualDisplay
 {
 public:
     VirtualDisplay()
     {
-        for (int attempt = 0; attempt < 5 && name.empty(); ++attempt) {
-            const int n = start();
-            const auto deadline = Clock::now() + std::chrono::seconds(2);
-            while (n >= 0 && name.empty() && Clock::now() < deadline) {
-                if (displayAnswers(n))
-                    name = ":" + std::to_string(n);
-                else
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            if (name.empty() && pid > 0) {
-                endProcess(pid);
-                pid = -1;
-            }
+        int fd[2];
+        if (::pipe2(fd, O_CLOEXEC) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            const int out = ::dup(fd[1]); // without close-on-exec
+            ::execlp("Xvfb", "Xvfb", "-displayfd", std::to_string(out).c_str(), "-screen", "0", "1024x768x24",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+            std::_Exit(127);
         }
+        ::close(fd[1]);
+        named = fd[0];
+        char buf[32] = {};
+        pollfd p{named, POLLIN, 0};
+        if (pid > 0 && ::poll(&p, 1, 10000) > 0 && ::read(named, buf, sizeof buf - 1) > 0)
+            name = ":" + std::to_string(std::atoi(buf));
     }
     ~VirtualDisplay()
     {
         if (pid > 0)
             endProcess(pid);
+        if (named >= 0)
+            ::close(named);
     }
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -255,33 +227,8 @@ public:
     std::string name;
 
 private:
-    // Starts Xvfb on the first free display; its number, or -1.
-    int start()
-    {
-        int fd[2];
-        if (::pipe(fd) != 0)
-            return -1;
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(fd[0]);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 2);
-            const std::string out = std::to_string(fd[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", out.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-        ::close(fd[1]);
-        char buf[32] = {};
-        pollfd p{fd[0], POLLIN, 0};
-        int n = -1;
-        if (pid > 0 && ::poll(&p, 1, 10000) > 0 && ::read(fd[0], buf, sizeof buf - 1) > 0)
-            n = std::atoi(buf);
-        ::close(fd[0]);
-        return n;
-    }
-
     pid_t pid = -1;
+    int named = -1;
 };
 
 std::string privateDir(const char* pattern)
