@@ -1,6 +1,6 @@
 // Start-up of the panel against a bare Qt dialog, on a private virtual display (Xvfb).
 //
-// Each round starts, one after the other and in a turning order, the bare dialog as Qt starts it (with
+// Each round starts, one after the other and in a shuffled order, the bare dialog as Qt starts it (with
 // the OpenGL integration of the xcb platform), the bare dialog without that integration, and the panel
 // as a user starts it (nothing set in its environment). For each it takes the time from the start of
 // the process to its first painted frame (the "first frame" line that KVOR_MARK_FIRST_FRAME turns on)
@@ -24,7 +24,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <numeric>
 #include <poll.h>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -41,6 +43,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kSettle = std::chrono::seconds(2); // from the first frame to the memory reading
 constexpr int kMemoryRounds = 3;
+constexpr auto kPause = std::chrono::milliseconds(200); // before each start
 constexpr int kDefaultRounds = 21;
 constexpr int kFrameTimeoutMs = 20000;
 
@@ -277,11 +280,18 @@ void BM_FirstFrame(benchmark::State& state)
     try {
         for (auto& s : subjects) // warm the caches and the panel's database
             startOnce(s.program, s.env, false);
+        // A start is slowed by the end of the one before it (the X server and the kernel still clearing
+        // up), so each round shuffles the order (the same shuffles every run) and a pause follows each end.
+        std::mt19937 shuffler(1);
+        std::vector<std::size_t> order(subjects.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
         std::size_t round = 0;
         for (auto _ : state) {
             const bool settle = round < kMemoryRounds;
-            for (std::size_t k = 0; k < subjects.size(); ++k) {
-                auto& s = subjects[(round + k) % subjects.size()];
+            std::shuffle(order.begin(), order.end(), shuffler);
+            for (const std::size_t k : order) {
+                auto& s = subjects[k];
+                std::this_thread::sleep_for(kPause);
                 const Start r = startOnce(s.program, s.env, settle);
                 s.frameMs.push_back(r.frameMs);
                 s.cpuMs.push_back(r.cpuMs);
