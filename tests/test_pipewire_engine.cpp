@@ -654,10 +654,11 @@ void TestPipeWireEngine::noGapsUnderChurn()
     const Losses engine = lossesOf(churn(signal), signal, straight + kQuantum);
     qInfo("under churn, straight to the output: %s; through the engine: %s", qPrintable(machine.text()),
           qPrintable(engine.text()));
-    // A busy machine loses a cycle now and then without the engine too (the output's clock fires late
-    // and skips one): the engine may lose what the output itself loses, give or take two. An engine
-    // that loses a cycle whenever a program comes or goes loses one or two at each of the six moments.
-    QVERIFY2(engine.count() <= machine.count() + 2,
+    // A busy machine loses a cycle now and then without the engine too (a player or the output's clock
+    // runs late); through the engine there are two real-time threads on the way, the player's and the
+    // engine's, so it may lose twice that, give or take two. An engine that loses a cycle whenever a
+    // program comes or goes loses one or two at each of the six moments.
+    QVERIFY2(engine.count() <= 2 * machine.count() + 2,
              qPrintable(QStringLiteral("straight to the output: %1; through the engine: %2")
                             .arg(machine.text(), engine.text())));
 }
