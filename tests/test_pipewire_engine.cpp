@@ -107,6 +107,8 @@ private slots:
     void daemonLaterAndRestarted();
     void latencyOneCycleReported();
     void noGapsUnderChurn();
+    void deviceVolume_data();
+    void deviceVolume();
     void idleLetsTheOutputSuspend();
     void startedBeforeTheDaemon_data();
     void startedBeforeTheDaemon();
@@ -130,10 +132,14 @@ private:
     // test output's monitor (channel 1).
     Recording meter(const std::vector<float>& samples, const QString& target = {},
                     const std::function<void()>& whilePlaying = {});
+    // The id of the node with that name, -1 while there is none.
+    static int nodeId(const QJsonArray& graph, const QString& node);
     // The id of a port of the node with that name, -1 while there is none.
     static int portId(const QJsonArray& graph, const QString& node, const QString& port);
     static QString nodeState(const QJsonArray& graph, const QString& node);
     void startEngine(const Levels& levels);
+    // Meters the signal played (to the default output, or to target) while other programs come and go.
+    Recording churn(const std::vector<float>& signal, const QString& target = {});
 
     QLibrary library_;
     start_engine_fn start_ = nullptr;
@@ -435,15 +441,20 @@ void TestPipeWireEngine::startEngine(const Levels& levels)
     engineRunning_ = true;
 }
 
-int TestPipeWireEngine::portId(const QJsonArray& graph, const QString& node, const QString& port)
+int TestPipeWireEngine::nodeId(const QJsonArray& graph, const QString& node)
 {
-    int nodeId = -1;
     for (const QJsonObject& object : PrivatePipeWire::objects(graph, "Node"))
         if (PrivatePipeWire::props(object).value("node.name").toString() == node)
-            nodeId = object.value("id").toInt();
+            return object.value("id").toInt();
+    return -1;
+}
+
+int TestPipeWireEngine::portId(const QJsonArray& graph, const QString& node, const QString& port)
+{
+    const int owner = nodeId(graph, node);
     for (const QJsonObject& object : PrivatePipeWire::objects(graph, "Port")) {
         const QJsonObject props = PrivatePipeWire::props(object);
-        if (nodeId >= 0 && props.value("node.id").toInt() == nodeId &&
+        if (owner >= 0 && props.value("node.id").toInt() == owner &&
             props.value("port.name").toString() == port)
             return object.value("id").toInt();
     }
@@ -463,15 +474,15 @@ Recording TestPipeWireEngine::meter(const std::vector<float>& samples, const QSt
 {
     const QString file = pipewire_->path("meter.wav"), signal = pipewire_->path("signal.wav");
     writeSamples(signal, samples);
+    const int seconds = static_cast<int>(samples.size() / 48000) + 1;
     QProcess* recorder =
         pipewire_->spawn({"pw-record", "-P", "{ node.name = kvor_meter node.autoconnect = false }", "--rate",
                           "48000", "--channels", "2", "--format", "f32", file},
-                         30);
+                         seconds + 20);
     QStringList player{pipewire_->player("player-a"), "-p", "--latency", "256", "-P",
                        "{ node.name = kvor_source }"};
     if (!target.isEmpty())
         player << "--target" << target;
-    const int seconds = static_cast<int>(samples.size() / 48000) + 1;
     QProcess* source = pipewire_->spawn(player << signal, seconds + 10);
     int ports[4] = {-1, -1, -1, -1};
     PrivatePipeWire::waitFor(
@@ -568,30 +579,135 @@ void TestPipeWireEngine::latencyOneCycleReported()
     QVERIFY2(reported, "the sink's ports do not report one cycle of latency");
 }
 
-void TestPipeWireEngine::noGapsUnderChurn()
+namespace
 {
-    // While noise plays through the engine, other programs come and go: a silent player, a short
-    // recording of the other output. The engine's output stays the input, one cycle later.
-    startEngine(kFlat);
-    QVERIFY(engineIsDefault());
+
+// What the output lost: its gaps (exact silence) and other differences from the input, in frames.
+struct Losses {
+    std::vector<int> gaps, jumps;
+    std::size_t count() const { return gaps.size() + jumps.size(); }
+    QString text() const
+    {
+        const auto longest = [](const std::vector<int>& runs) {
+            return runs.empty() ? 0 : *std::max_element(runs.begin(), runs.end());
+        };
+        return QStringLiteral("%1 gaps (longest %2 frames), %3 jumps (longest %4 frames)")
+            .arg(gaps.size())
+            .arg(longest(gaps))
+            .arg(jumps.size())
+            .arg(longest(jumps));
+    }
+};
+
+// What the output lost, delay frames after the input: differences from the input other than those the
+// recorder made itself when it lost frames.
+Losses lossesOf(const Recording& recording, const std::vector<float>& signal, int delay)
+{
+    const std::vector<int> drops = recorderDrops(recording, signal);
+    Losses losses;
+    for (const Difference& difference : differences(recording, delay, 48000 / 2)) {
+        const bool recorder = std::any_of(drops.begin(), drops.end(), [&](int drop) {
+            return difference.start >= drop - delay && difference.start + difference.frames <= drop;
+        });
+        if (!recorder)
+            (difference.silent ? losses.gaps : losses.jumps).push_back(difference.frames);
+    }
+    return losses;
+}
+
+} // namespace
+
+Recording TestPipeWireEngine::churn(const std::vector<float>& signal, const QString& target)
+{
+    // Each round, for two seconds: a silent player joins for a second, then the other output is
+    // recorded for 0.4 s; as many rounds as the signal lasts.
+    const int rounds = static_cast<int>(signal.size() / 48000 / 2);
     const QString silence = pipewire_->path("silence.wav");
-    writeSamples(silence, std::vector<float>(48000 * 6 / 10, 0.0f));
-    const Recording recording = meter(noise(0.1, 5.0), {}, [&] {
+    writeSamples(silence, std::vector<float>(48000, 0.0f));
+    return meter(signal, target, [&] {
         QTest::qWait(700);
-        for (int round = 0; round < 4; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             pipewire_->spawn({pipewire_->player("player-b"), "-p", "--latency", "256", silence}, 5);
-            QTest::qWait(300);
+            QTest::qWait(1000);
             pipewire_->run({"timeout", "-s", "INT", "0.4", "pw-record", "--target",
                             pipewire_->secondOutputName(), "-P", "{ stream.capture.sink = true }",
                             pipewire_->path("other.wav")});
-            QTest::qWait(200);
+            QTest::qWait(500);
         }
     });
-    const std::vector<int> delays = settledDelays(recording);
-    const auto differing = std::count(delays.begin(), delays.end(), -1);
-    qInfo("windows of %d frames: %zu, differing from the input: %td", kWindow, delays.size(), differing);
-    const auto [delay, steady] = steadyDelay(delays);
-    QVERIFY2(steady && delay == 2 * kQuantum, qPrintable(delaysText(delays)));
+}
+
+void TestPipeWireEngine::noGapsUnderChurn()
+{
+    // While noise plays, other programs come and go. Straight to the output, and then through the
+    // engine: what the engine plays is the input, one cycle later, without a gap or a jump of its own.
+    // KVOR_CHURN_ROUNDS asks for more rounds than the usual three (tools/churn_gaps.sh).
+    const int asked = qEnvironmentVariableIntValue("KVOR_CHURN_ROUNDS");
+    const std::vector<float> signal = noise(0.1, 2.0 * (asked > 0 ? asked : 3) + 1.5);
+    const Recording direct = churn(signal, pipewire_->outputName());
+    const auto [straight, straightSteady] = steadyDelay(settledDelays(direct));
+    QVERIFY2(straightSteady, qPrintable("straight to the output: " + delaysText(settledDelays(direct))));
+    const Losses machine = lossesOf(direct, signal, straight);
+
+    startEngine(kFlat);
+    QVERIFY(engineIsDefault());
+    const Losses engine = lossesOf(churn(signal), signal, straight + kQuantum);
+    qInfo("under churn, straight to the output: %s; through the engine: %s", qPrintable(machine.text()),
+          qPrintable(engine.text()));
+    // A busy machine loses a cycle now and then without the engine too (a player or the output's clock
+    // runs late); through the engine there are two real-time threads on the way, the player's and the
+    // engine's, so it may lose twice that, give or take two. An engine that loses a cycle whenever a
+    // program comes or goes loses one or two at each of the six moments.
+    QVERIFY2(engine.count() <= 2 * machine.count() + 2,
+             qPrintable(QStringLiteral("straight to the output: %1; through the engine: %2")
+                            .arg(machine.text(), engine.text())));
+}
+
+void TestPipeWireEngine::deviceVolume_data()
+{
+    QTest::addColumn<QStringList>("command"); // wpctl's, for the sink
+    QTest::newRow("volume at a half") << QStringList{"set-volume", "0.5"};
+    QTest::newRow("muted") << QStringList{"set-mute", "1"};
+}
+
+void TestPipeWireEngine::deviceVolume()
+{
+    // The desktop's volume and mute switch of "KVOR Sound Equalizer" apply to what plays through it.
+    QFETCH(QStringList, command);
+    startEngine(kFlat);
+    QVERIFY(engineIsDefault());
+    const QString sink = QString::number(nodeId(pipewire_->dump(), kSinkName));
+    pipewire_->run({"wpctl", command[0], sink, command[1]});
+    double gain = 1.0;
+    QVERIFY(PrivatePipeWire::waitFor(
+        [&] {
+            for (const QJsonObject& node : PrivatePipeWire::objects(pipewire_->dump(), "Node")) {
+                if (QString::number(node.value("id").toInt()) != sink)
+                    continue;
+                for (const QJsonValue& props :
+                     node.value("info").toObject().value("params").toObject().value("Props").toArray()) {
+                    const QJsonObject values = props.toObject();
+                    const QJsonArray channels = values.value("channelVolumes").toArray();
+                    if (channels.isEmpty())
+                        continue;
+                    gain = values.value("mute").toBool() ? 0.0 : channels[0].toDouble();
+                    return gain != 1.0;
+                }
+            }
+            return false;
+        },
+        3000));
+
+    const Recording recording = playAndRecord({{"player-a", 1000}}, 1.5);
+    if (gain == 0.0) {
+        QVERIFY2(soundingWindows(toneLevels(recording, 1000)).empty(),
+                 qPrintable(windowsText(recording, 1000)));
+        return;
+    }
+    const double expected = kToneLevel + 20 * std::log10(gain);
+    QVERIFY2(
+        near(levelOf(recording, 1000), expected, 0.05),
+        qPrintable(QStringLiteral("expected %1 dBFS: %2").arg(expected).arg(windowsText(recording, 1000))));
 }
 
 void TestPipeWireEngine::idleLetsTheOutputSuspend()

@@ -1,9 +1,9 @@
 #include "main_sink.h"
 
-#include <spa/node/io.h>
 #include <spa/param/audio/format-utils.h>
 #include <spa/param/audio/type-info.h>
 #include <spa/param/latency-utils.h>
+#include <spa/param/props.h>
 #include <spa/pod/builder.h>
 
 #include <algorithm>
@@ -16,13 +16,6 @@ namespace
 // next cycle on, so a longer cycle would make them late enough to notice.
 constexpr const char* kMostLatency = "1024/48000";
 constexpr uint32_t kDefaultBlockFrames = 1024; // what to play before the sink has had a cycle
-constexpr uint32_t kMostFrames = 8192;         // the longest cycle PipeWire runs
-
-// The graph cycle running now, as the driver counts it (the two streams share the driver).
-uint64_t cycleOf(const spa_io_position* position)
-{
-    return position ? position->clock.position : 0;
-}
 
 uint32_t channelId(const std::string& name)
 {
@@ -57,7 +50,6 @@ std::string joined(const std::vector<std::string>& channels)
 
 std::vector<std::string> MainSink::layoutFor(std::vector<std::string> outputChannels)
 {
-    constexpr std::size_t kMostChannels = 8;
     const bool usable =
         !outputChannels.empty() && outputChannels.size() <= kMostChannels &&
         std::all_of(outputChannels.begin(), outputChannels.end(),
@@ -72,19 +64,26 @@ std::vector<std::string> MainSink::layoutFor(std::vector<std::string> outputChan
 
 MainSink::MainSink(pw_core* core, std::vector<std::string> channels, const std::string& playbackTarget,
                    std::function<void()> changed)
-    : core_(core), channels_(std::move(channels)), changed_(std::move(changed))
+    : core_(core), channels_(std::move(channels)), changed_(std::move(changed)),
+      dataLoop_(pw_context_get_data_loop(pw_core_get_context(core)))
 {
     static const pw_stream_events deviceEvents = [] {
         pw_stream_events events{};
         events.version = PW_VERSION_STREAM_EVENTS;
         events.state_changed = &MainSink::onDeviceState;
         events.param_changed = &MainSink::onDeviceParam;
-        events.io_changed = &MainSink::onDeviceIo;
+        events.control_info = &MainSink::onDeviceControl;
         events.process = &MainSink::onDeviceProcess;
         return events;
     }();
+    if (channels_.size() > kMostChannels)
+        channels_.resize(kMostChannels);
     stride_ = static_cast<uint32_t>(sizeof(float) * channels_.size());
-    queue_.reset(channels_.size(), kMostFrames);
+    mix_.reset(channels_.size());
+    sources_.reserve(64);
+    unity_.assign(channels_.size(), 1.0f);
+    for (std::atomic<float>& gain : gains_)
+        gain.store(1.0f);
     const std::string group = std::string(kNodeName) + ".group";
     pw_properties* props = pw_properties_new(
         PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CLASS, "Audio/Sink", PW_KEY_NODE_NAME, kNodeName,
@@ -109,7 +108,6 @@ MainSink::MainSink(pw_core* core, std::vector<std::string> channels, const std::
 
 MainSink::~MainSink()
 {
-    // The device first: its real-time callback is what triggers the playback stream.
     if (device_) {
         spa_hook_remove(&deviceListener_);
         pw_stream_destroy(device_);
@@ -118,6 +116,38 @@ MainSink::~MainSink()
         spa_hook_remove(&playbackListener_);
         pw_stream_destroy(playback_);
     }
+}
+
+namespace
+{
+
+struct SourceChange {
+    std::vector<BlockQueue*>* sources;
+    BlockQueue* source;
+    bool add;
+    static int run(spa_loop*, bool, uint32_t, const void*, size_t, void* data)
+    {
+        auto* change = static_cast<SourceChange*>(data);
+        auto& sources = *change->sources;
+        sources.erase(std::remove(sources.begin(), sources.end(), change->source), sources.end());
+        if (change->add)
+            sources.push_back(change->source);
+        return 0;
+    }
+};
+
+} // namespace
+
+void MainSink::addSource(BlockQueue* source)
+{
+    SourceChange change{&sources_, source, true};
+    pw_data_loop_invoke(dataLoop_, &SourceChange::run, 0, nullptr, 0, true, &change);
+}
+
+void MainSink::removeSource(BlockQueue* source)
+{
+    SourceChange change{&sources_, source, false};
+    pw_data_loop_invoke(dataLoop_, &SourceChange::run, 0, nullptr, 0, true, &change);
 }
 
 void MainSink::fadeOut()
@@ -159,7 +189,6 @@ void MainSink::connectPlayback(const std::string& playbackTarget)
         events.version = PW_VERSION_STREAM_EVENTS;
         events.state_changed = &MainSink::onPlaybackState;
         events.param_changed = &MainSink::onPlaybackParam;
-        events.io_changed = &MainSink::onPlaybackIo;
         events.process = &MainSink::onPlaybackProcess;
         return events;
     }();
@@ -218,16 +247,25 @@ void MainSink::reportLatency(spa_latency_info latency)
     pw_stream_update_params(device_, params, 1);
 }
 
-void MainSink::onDeviceIo(void* data, uint32_t id, void* area, uint32_t)
+// The sink's volume, mute switch and channel volumes, as the desktop sets them: its adapter applies
+// them to the sink's own mix, and the playback stream to the filters' blocks.
+void MainSink::onDeviceControl(void* data, uint32_t id, const pw_stream_control* control)
 {
-    if (id == SPA_IO_Position)
-        static_cast<MainSink*>(data)->devicePosition_ = static_cast<spa_io_position*>(area);
-}
-
-void MainSink::onPlaybackIo(void* data, uint32_t id, void* area, uint32_t)
-{
-    if (id == SPA_IO_Position)
-        static_cast<MainSink*>(data)->playbackPosition_ = static_cast<spa_io_position*>(area);
+    auto* self = static_cast<MainSink*>(data);
+    if (!control || !control->values || control->n_values == 0)
+        return;
+    if (id == SPA_PROP_volume)
+        self->volume_ = control->values[0];
+    else if (id == SPA_PROP_mute)
+        self->mute_ = control->values[0] != 0.0f;
+    else if (id == SPA_PROP_channelVolumes)
+        self->channelVolumes_.assign(control->values, control->values + control->n_values);
+    else
+        return;
+    for (std::size_t c = 0; c < kMostChannels; ++c) {
+        const float channel = c < self->channelVolumes_.size() ? self->channelVolumes_[c] : 1.0f;
+        self->gains_[c].store(self->mute_ ? 0.0f : self->volume_ * channel, std::memory_order_relaxed);
+    }
 }
 
 void MainSink::onDeviceState(void* data, pw_stream_state, pw_stream_state, const char*)
@@ -243,7 +281,7 @@ void MainSink::onPlaybackState(void* data, pw_stream_state, pw_stream_state stat
     self->changed_();
 }
 
-// Real-time thread: the sink's mix of this cycle joins the queue, tagged with the cycle.
+// Real-time thread: the sink's mix of this cycle (the streams without a filter) is played in the next.
 void MainSink::onDeviceProcess(void* data)
 {
     auto* self = static_cast<MainSink*>(data);
@@ -254,31 +292,43 @@ void MainSink::onDeviceProcess(void* data)
     if (source.data && source.chunk) {
         const uint32_t offset = std::min(source.chunk->offset, source.maxsize);
         const uint32_t size = std::min(source.chunk->size, source.maxsize - offset);
-        self->queue_.push(cycleOf(self->devicePosition_),
-                          static_cast<const float*>(
-                              static_cast<const void*>(static_cast<const uint8_t*>(source.data) + offset)),
-                          size / self->stride_);
+        self->mix_.push(static_cast<const float*>(
+                            static_cast<const void*>(static_cast<const uint8_t*>(source.data) + offset)),
+                        size / self->stride_);
     }
     pw_stream_queue_buffer(self->device_, in);
 }
 
-// Real-time thread: the output asks for the next block; it gets the mix of the cycle before, and
-// silence for what the sink did not receive then.
+// Real-time thread: the output asks for the next block; it gets everything played in the cycle before,
+// and silence for what came late.
 void MainSink::onPlaybackProcess(void* data)
 {
     auto* self = static_cast<MainSink*>(data);
+    // Called again before any node ran (the output's clock caught up after a stall): nothing new to
+    // play, and a block of silence would only push the next one out.
+    const bool nothingNew =
+        self->mix_.empty() && std::all_of(self->sources_.begin(), self->sources_.end(),
+                                          [](const BlockQueue* source) { return source->empty(); });
+    if (nothingNew && self->mix_.lastFrames() > 0)
+        return;
     pw_buffer* out = pw_stream_dequeue_buffer(self->playback_);
     if (!out)
         return;
     spa_data& target = out->buffer->datas[0];
     uint32_t frames = 0;
     if (target.data) {
-        frames = out->requested ? static_cast<uint32_t>(out->requested) : self->queue_.lastFrames();
+        frames = out->requested ? static_cast<uint32_t>(out->requested) : self->mix_.lastFrames();
         if (!frames)
             frames = kDefaultBlockFrames;
         frames = std::min(frames, target.maxsize / self->stride_);
         auto* samples = static_cast<float*>(target.data);
-        self->queue_.pop(cycleOf(self->playbackPosition_), samples, frames);
+        std::fill(samples, samples + static_cast<std::size_t>(frames) * self->channels_.size(), 0.0f);
+        self->mix_.mixInto(samples, frames, self->unity_.data());
+        float gains[kMostChannels];
+        for (std::size_t c = 0; c < kMostChannels; ++c)
+            gains[c] = self->gains_[c].load(std::memory_order_relaxed);
+        for (BlockQueue* source : self->sources_)
+            source->mixInto(samples, frames, gains);
         self->fade_.apply(samples, frames, self->channels_.size());
     }
     target.chunk->offset = 0;

@@ -290,9 +290,9 @@ void Router::ensureFilter(uint32_t stream)
         found->second->setExecutable(executable);
         return;
     }
-    filters_.emplace(stream, std::make_unique<StreamFilter>(
-                                 core_, state_, stream, graph_->node(stream)->serial, executable,
-                                 sink_->channels(), sink_->rate(), [this] { schedule(); }));
+    filters_.emplace(stream, std::make_unique<StreamFilter>(core_, state_, *sink_, stream,
+                                                            graph_->node(stream)->serial, executable,
+                                                            [this] { schedule(); }));
 }
 
 void Router::wire(uint32_t stream, const StreamFilter& filter, uint32_t device)

@@ -18,11 +18,10 @@ constexpr std::size_t kMaxChannels = SPA_AUDIO_MAX_CHANNELS;
 
 } // namespace
 
-StreamFilter::StreamFilter(pw_core* core, EngineState& state, uint32_t streamNode, uint32_t streamSerial,
-                           std::string executable, std::vector<std::string> channels, uint32_t rate,
-                           std::function<void()> changed)
-    : state_(state), streamSerial_(streamSerial), executable_(std::move(executable)),
-      channels_(std::move(channels)), changed_(std::move(changed)),
+StreamFilter::StreamFilter(pw_core* core, EngineState& state, MainSink& sink, uint32_t streamNode,
+                           uint32_t streamSerial, std::string executable, std::function<void()> changed)
+    : state_(state), sink_(sink), streamSerial_(streamSerial), executable_(std::move(executable)),
+      channels_(sink.channels()), changed_(std::move(changed)),
       mainLoop_(pw_context_get_main_loop(pw_core_get_context(core))),
       dataLoop_(pw_context_get_data_loop(pw_core_get_context(core)))
 {
@@ -35,10 +34,12 @@ StreamFilter::StreamFilter(pw_core* core, EngineState& state, uint32_t streamNod
     }();
     if (channels_.size() > kMaxChannels)
         channels_.resize(kMaxChannels);
-    processorRate_ = rate ? rate : kDefaultRate;
+    processorRate_ = sink.rate() ? sink.rate() : kDefaultRate;
     processor_ = std::make_unique<StreamProcessor>(state_, processorRate_,
                                                    static_cast<unsigned>(channels_.size()), executable_);
     frames_.assign(kBlockFrames * channels_.size(), 0.0f);
+    played_.reset(channels_.size());
+    sink_.addSource(&played_);
     rateEvent_ = pw_loop_add_event(mainLoop_, &StreamFilter::onRateChanged, this);
 
     std::string label = executable_.empty() ? "stream" : executable_;
@@ -80,6 +81,7 @@ StreamFilter::~StreamFilter()
         spa_hook_remove(&listener_);
         pw_filter_destroy(filter_);
     }
+    sink_.removeSource(&played_);
     if (rateEvent_)
         pw_loop_destroy_source(mainLoop_, rateEvent_);
 }
@@ -180,13 +182,10 @@ void StreamFilter::onProcess(void* data, spa_io_position* position)
         if (rateKnown)
             self->processor_->process(block, count);
         self->fade_.apply(block, count, channels);
-        for (std::size_t c = 0; c < channels; ++c) {
-            if (!out[c])
-                continue;
-            float* target = out[c] + done;
-            for (uint32_t i = 0; i < count; ++i)
-                target[i] = block[i * channels + c];
-        }
+        self->played_.push(block, count);
         done += count;
     }
+    for (std::size_t c = 0; c < channels; ++c)
+        if (out[c])
+            std::fill(out[c], out[c] + frames, 0.0f);
 }

@@ -1,11 +1,14 @@
 // The equalizer of one application stream: a filter node that the Router puts between the stream and
 // the "KVOR Sound Equalizer" sink. It runs the stream's StreamProcessor in PipeWire's real-time thread,
-// within the same graph cycle, so it adds no buffering of its own.
+// within the same graph cycle, and hands each cycle's equalized block straight to the sink's playback
+// stream (MainSink::addSource), so that the sink's other streams never hold it back; into the sink
+// itself it plays silence, its link there only keeps it in the sink's graph.
 //
 // The node has one input and one output port per channel of the sink, named "input_FL", "output_FL",
 // and so on, and no media class: the session manager leaves it alone and only the Router links it.
 #pragma once
 
+#include "block_queue.h"
 #include "fade.h"
 
 #include <pipewire/filter.h>
@@ -18,16 +21,16 @@
 #include <vector>
 
 class EngineState;
+class MainSink;
 class StreamProcessor;
 
 class StreamFilter
 {
 public:
-    // rate: the graph's sample rate if known (0: the first cycle tells). changed is called when the
-    // node appears or fails.
-    StreamFilter(pw_core* core, EngineState& state, uint32_t streamNode, uint32_t streamSerial,
-                 std::string executable, std::vector<std::string> channels, uint32_t rate,
-                 std::function<void()> changed);
+    // Plays through the sink, which must outlive it, in its channels. changed is called when the node
+    // appears or fails.
+    StreamFilter(pw_core* core, EngineState& state, MainSink& sink, uint32_t streamNode,
+                 uint32_t streamSerial, std::string executable, std::function<void()> changed);
     ~StreamFilter();
     StreamFilter(const StreamFilter&) = delete;
     StreamFilter& operator=(const StreamFilter&) = delete;
@@ -52,6 +55,7 @@ private:
     void replaceProcessor(uint32_t rate);
 
     EngineState& state_;
+    MainSink& sink_;
     uint32_t streamSerial_;
     std::string executable_;
     std::vector<std::string> channels_;
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<StreamProcessor> processor_;
     uint32_t processorRate_ = 0;
     std::vector<float> frames_; // interleaved work buffer, allocated up front
+    BlockQueue played_;         // to the sink's playback stream
     std::atomic<uint32_t> seenRate_{0};
     std::atomic<bool> rateChangePending_{false};
     Fade fade_;

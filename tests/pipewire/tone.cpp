@@ -175,6 +175,73 @@ std::vector<int> windowDelays(const Recording& recording, int window, int most)
     return delays;
 }
 
+std::vector<Difference> differences(const Recording& recording, int delay, int from)
+{
+    constexpr int kJoin = 8; // differing runs this close are one
+    std::vector<Difference> found;
+    if (recording.channels < 2 || delay < 0)
+        return found;
+    const int channels = recording.channels;
+    const int frames = static_cast<int>(recording.samples.size()) / channels;
+    const auto at = [&](int frame, int channel) { return recording.samples[frame * channels + channel]; };
+    int last = frames - 1 - delay;
+    while (last >= 0 && at(last, 0) == 0.0f)
+        --last;
+    for (int i = std::max(from, 0); i <= last; ++i) {
+        if (at(i + delay, 1) == at(i, 0))
+            continue;
+        if (!found.empty() && i - (found.back().start + found.back().frames) < kJoin) {
+            Difference& run = found.back();
+            for (int j = run.start + run.frames; j <= i; ++j)
+                if (at(j + delay, 1) != at(j, 0))
+                    run.silent = run.silent && at(j + delay, 1) == 0.0f;
+            run.frames = i + 1 - run.start;
+        } else {
+            found.push_back({i, 1, at(i + delay, 1) == 0.0f});
+        }
+    }
+    return found;
+}
+
+std::vector<int> recorderDrops(const Recording& recording, const std::vector<float>& signal)
+{
+    constexpr int kMatch = 4; // frames that place a stretch of the recording in the signal
+    std::vector<int> drops;
+    if (recording.channels < 1)
+        return drops;
+    const int frames = static_cast<int>(recording.samples.size()) / recording.channels;
+    const auto at = [&](int frame) { return recording.samples[frame * recording.channels]; };
+    // Where frames i... are in the signal, searching from the signal's frame from on; -1 if nowhere.
+    const auto place = [&](int i, std::size_t from) -> long {
+        if (i + kMatch > frames)
+            return -1;
+        for (std::size_t j = from; j + kMatch <= signal.size(); ++j) {
+            int k = 0;
+            while (k < kMatch && signal[j + k] == at(i + k))
+                ++k;
+            if (k == kMatch)
+                return static_cast<long>(j);
+        }
+        return -1;
+    };
+    long next = -1; // the signal's frame expected next, -1 before the first sound
+    for (int i = 0; i < frames; ++i) {
+        if (at(i) == 0.0f)
+            continue; // silence: the player had nothing (or the recording has not started)
+        if (next >= 0 && static_cast<std::size_t>(next) < signal.size() && signal[next] == at(i)) {
+            ++next;
+            continue;
+        }
+        const long found = place(i, next < 0 ? 0 : static_cast<std::size_t>(next));
+        if (found < 0)
+            continue;
+        if (next >= 0)
+            drops.push_back(i);
+        next = found + 1;
+    }
+    return drops;
+}
+
 std::vector<std::pair<int, int>> silentRuns(const Recording& recording, int channel, int least)
 {
     std::vector<std::pair<int, int>> runs;

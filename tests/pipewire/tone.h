@@ -34,6 +34,20 @@ double typicalLevel(const std::vector<double>& windows);
 // For each window of the given frames in which channel 0 sounds: the delay, in frames up to most, at
 // which channel 1 repeats that window exactly; -1 where it does not (a gap, a jump or a change).
 std::vector<int> windowDelays(const Recording& recording, int window, int most);
+// Where channel 1 does not repeat channel 0 exactly delay frames later, from the frame from on while
+// channel 0 sounds: runs of differing frames (runs closer than a few frames apart are one), as the
+// frame of channel 0 they start at, their length, and whether channel 1 is exact silence all along
+// (a gap) rather than other sound (a jump).
+struct Difference {
+    int start = 0;
+    int frames = 0;
+    bool silent = false;
+};
+std::vector<Difference> differences(const Recording& recording, int delay, int from);
+// Where the recorder itself lost frames: the frames of channel 0 at which the signal it recorded (the
+// samples played, with silence where the player had none) skips ahead. Both channels lose the same
+// frames there, so channel 1 differs from channel 0 delay frames later for the delay frames before.
+std::vector<int> recorderDrops(const Recording& recording, const std::vector<float>& signal);
 // The runs of exact zeros in a channel between its first and last sound, as (start, frames), of at
 // least the given frames.
 std::vector<std::pair<int, int>> silentRuns(const Recording& recording, int channel, int least);
