@@ -80,7 +80,6 @@ MainSink::MainSink(pw_core* core, std::vector<std::string> channels, const std::
         channels_.resize(kMostChannels);
     stride_ = static_cast<uint32_t>(sizeof(float) * channels_.size());
     mix_.reset(channels_.size());
-    sources_.reserve(64);
     unity_.assign(channels_.size(), 1.0f);
     for (std::atomic<float>& gain : gains_)
         gain.store(1.0f);
@@ -118,36 +117,35 @@ MainSink::~MainSink()
     }
 }
 
-namespace
-{
-
-struct SourceChange {
-    std::vector<BlockQueue*>* sources;
-    BlockQueue* source;
-    bool add;
-    static int run(spa_loop*, bool, uint32_t, const void*, size_t, void* data)
-    {
-        auto* change = static_cast<SourceChange*>(data);
-        auto& sources = *change->sources;
-        sources.erase(std::remove(sources.begin(), sources.end(), change->source), sources.end());
-        if (change->add)
-            sources.push_back(change->source);
-        return 0;
-    }
-};
-
-} // namespace
-
 void MainSink::addSource(BlockQueue* source)
 {
-    SourceChange change{&sources_, source, true};
-    pw_data_loop_invoke(dataLoop_, &SourceChange::run, 0, nullptr, 0, true, &change);
+    std::vector<BlockQueue*> next = sources_;
+    next.push_back(source);
+    replaceSources(std::move(next));
 }
 
 void MainSink::removeSource(BlockQueue* source)
 {
-    SourceChange change{&sources_, source, false};
-    pw_data_loop_invoke(dataLoop_, &SourceChange::run, 0, nullptr, 0, true, &change);
+    std::vector<BlockQueue*> next = sources_;
+    next.erase(std::remove(next.begin(), next.end(), source), next.end());
+    replaceSources(std::move(next));
+}
+
+// Main thread, the only one that changes the list; the real-time side only reads it. The new list is
+// swapped in on the data-loop thread, so that it never allocates or frees: the old one is freed here.
+void MainSink::replaceSources(std::vector<BlockQueue*> next)
+{
+    struct Swap {
+        std::vector<BlockQueue*>& live;
+        std::vector<BlockQueue*>& next;
+        static int run(spa_loop*, bool, uint32_t, const void*, size_t, void* data)
+        {
+            auto* swap = static_cast<Swap*>(data);
+            swap->live.swap(swap->next);
+            return 0;
+        }
+    } swap{sources_, next};
+    pw_data_loop_invoke(dataLoop_, &Swap::run, 0, nullptr, 0, true, &swap);
 }
 
 void MainSink::fadeOut()

@@ -71,6 +71,7 @@ public:
 
 private:
     void connectPlayback(const std::string& playbackTarget);
+    void replaceSources(std::vector<BlockQueue*> next);
     // Sets the sink's latency towards the output: the given one (of the output) plus one cycle.
     void reportLatency(spa_latency_info latency);
     static void onDeviceParam(void* data, uint32_t id, const spa_pod* param);
