@@ -258,7 +258,7 @@ Recording TestPipeWireEngine::playAndRecord(const std::vector<Tone>& tones, doub
         const QString toneFile = pipewire_->path(QStringLiteral("tone_%1.wav").arg(tone.frequency));
         writeTone(toneFile, tone.frequency, 0.25, seconds);
         players.push_back(
-            pipewire_->spawn({pipewire_->player(tone.player), "-p", "--latency", "256", toneFile},
+            pipewire_->spawn({pipewire_->player(tone.player), "-p", "--latency", QString::number(PrivatePipeWire::quantum()), toneFile},
                              static_cast<int>(seconds) + 10));
     }
     if (whilePlaying)
@@ -375,7 +375,7 @@ void TestPipeWireEngine::stopLeavesNothing()
         setConfiguredOutput(output);
     // A stream that plays before the engine starts is taken over, and given back on stop.
     writeTone(pipewire_->path("tone.wav"), 1000, 0.25, 6);
-    pipewire_->spawn({pipewire_->player("player-a"), "-p", "--latency", "256", pipewire_->path("tone.wav")},
+    pipewire_->spawn({pipewire_->player("player-a"), "-p", "--latency", QString::number(PrivatePipeWire::quantum()), pipewire_->path("tone.wav")},
                      15);
     QVERIFY(PrivatePipeWire::waitFor([&] { return linked(pipewire_->dump(), "player-a", output); }, 5000));
     Profiles profiles;
@@ -479,7 +479,7 @@ Recording TestPipeWireEngine::meter(const std::vector<float>& samples, const QSt
         pipewire_->spawn({"pw-record", "-P", "{ node.name = kvor_meter node.autoconnect = false }", "--rate",
                           "48000", "--channels", "2", "--format", "f32", file},
                          seconds + 20);
-    QStringList player{pipewire_->player("player-a"), "-p", "--latency", "256", "-P",
+    QStringList player{pipewire_->player("player-a"), "-p", "--latency", QString::number(PrivatePipeWire::quantum()), "-P",
                        "{ node.name = kvor_source }"};
     if (!target.isEmpty())
         player << "--target" << target;
@@ -506,7 +506,7 @@ Recording TestPipeWireEngine::meter(const std::vector<float>& samples, const QSt
 namespace
 {
 
-constexpr int kQuantum = 256; // the test daemon's graph cycle while the players run
+const int kQuantum = PrivatePipeWire::quantum(); // the test daemon's graph cycle while the players run
 constexpr int kWindow = 1024;
 
 // The delays found, without the windows before the engine has put its filter in (the first 0.5 s).
@@ -627,7 +627,7 @@ Recording TestPipeWireEngine::churn(const std::vector<float>& signal, const QStr
     return meter(signal, target, [&] {
         QTest::qWait(700);
         for (int round = 0; round < rounds; ++round) {
-            pipewire_->spawn({pipewire_->player("player-b"), "-p", "--latency", "256", silence}, 5);
+            pipewire_->spawn({pipewire_->player("player-b"), "-p", "--latency", QString::number(PrivatePipeWire::quantum()), silence}, 5);
             QTest::qWait(1000);
             pipewire_->run({"timeout", "-s", "INT", "0.4", "pw-record", "--target",
                             pipewire_->secondOutputName(), "-P", "{ stream.capture.sink = true }",

@@ -65,6 +65,12 @@ PrivatePipeWire::~PrivatePipeWire()
     stop();
 }
 
+int PrivatePipeWire::quantum()
+{
+    const int asked = qEnvironmentVariableIntValue("KVOR_PIPEWIRE_QUANTUM");
+    return asked >= 64 && asked <= 1024 ? asked : 256;
+}
+
 QString PrivatePipeWire::writeConfig()
 {
     QFile source(filesDir() + "/daemon.conf.in");
@@ -73,7 +79,8 @@ QString PrivatePipeWire::writeConfig()
     QByteArray text = source.readAll();
     text.replace("@CORE@", core_.toUtf8())
         .replace("@OUTPUT2@", secondOutputName().toUtf8())
-        .replace("@OUTPUT@", output_.toUtf8());
+        .replace("@OUTPUT@", output_.toUtf8())
+        .replace("@QUANTUM@", QByteArray::number(quantum()));
     QFile config(path("daemon.conf"));
     if (!config.open(QIODevice::WriteOnly) || config.write(text) != text.size())
         return {};

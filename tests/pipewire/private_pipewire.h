@@ -43,6 +43,9 @@ public:
     QProcess* spawn(const QStringList& command, int seconds);
     // A copy of pw-cat under another file name, i.e. another application.process.binary.
     QString player(const QString& name) const;
+    // The graph cycle of the daemon and of the tests' players, in frames: 256, or the value of
+    // KVOR_PIPEWIRE_QUANTUM (64 to 1024; tools/churn_gaps.sh measures at the desktop's usual 1024).
+    static int quantum();
 
     // The graph as pw-dump prints it.
     QJsonArray dump() const;
