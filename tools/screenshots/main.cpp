@@ -115,7 +115,7 @@ int main(int argc, char** argv)
         save(masked(&question, 5), out, "confirm-dialog-" + code);
         question.hide();
 
-        auto* settings = eq.findChild<Settings*>();
+        Settings* settings = eq.settings(); // built on first use
         settings->show();
         save(masked(settings, 5), out, "settings-dialog-" + code);
         settings->hide();
