@@ -5,6 +5,7 @@
 #include "engine/enginelibrary.h"
 #include "engine/recordlist.h"
 #include "mainwindow/comboboxex.h"
+#include "mainwindow/formwidgets.h"
 #include "mainwindow/pictureinadvance.h"
 #include "mainwindow/windowchrome.h"
 #include "prefs/settings.h"
@@ -53,25 +54,28 @@ private:
 
 } // namespace
 
-Eq::Eq(QWidget* parent)
-    : QDialog(parent), db(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"))), timer(new QTimer(this))
+Eq::Eq(QWidget* parent) : QDialog(parent), timer(new QTimer(this))
 {
-    // The background, the largest picture by far, is decoded beside the building of the window.
-    PictureInAdvance background(QStringLiteral(":/bg/img/bg.png"));
+    // Beside the building of the window, a worker decodes the pictures of the first frame (the
+    // buttons' first, the background, the largest by far, last) and loads the database driver between.
+    PicturesInAdvance pictures(Ui::EqDialog::pictures(), &store::loadDriver,
+                               {QString::fromLatin1(Ui::kBackgroundPicture)});
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     app_dir = appDirOf(QCoreApplication::applicationFilePath());
 
     ui.setupUi(this);
-    equipProfileList(ui.combo_profile);
+    pictures.deliverFirst();
+    ui.setupPictures();
     qApp->installEventFilter(this);
 
+    db = QSqlDatabase::addDatabase(QString::fromLatin1(store::kDriver));
     const QString db_file = store::databaseFile(app_dir);
     if (!store::open(db, db_file)) {
         qInfo("db init failed");
         const QSqlError error = db.lastError();
         tellDatabaseFailure(db_file, error.databaseText().isEmpty() ? error.text() : error.databaseText());
-        background.deliver(); // no decoding left running at the exit
-        std::exit(-1);        // nothing can work without the database
+        pictures.deliverAll(); // no decoding left running at the exit
+        std::exit(-1);         // nothing can work without the database
     }
     if (store::lockedElsewhere()) {
         // Another program holds the database: start without it, write nothing over it, and read it
@@ -91,7 +95,7 @@ Eq::Eq(QWidget* parent)
 
     load_options();
     shape_window();
-    setWindowIcon(QIcon(QStringLiteral(":bg/img/logo.png")));
+    setWindowIcon(resourceIcon(Ui::kWindowPicture));
     fill_profiles(-1);
 
     connect(timer, &QTimer::timeout, this, &Eq::on_timeout);
@@ -105,7 +109,7 @@ Eq::Eq(QWidget* parent)
         create_tray();
         start_engine_once();
     });
-    background.deliver();
+    pictures.deliverAll();
 }
 
 Eq::~Eq()

@@ -32,20 +32,58 @@ QString pixmapCacheKey(const QString& path)
            hexDigits(pixmapType);
 }
 
-PictureInAdvance::PictureInAdvance(const QString& path)
-    : path(path), thread(QThread::create([this] { image = QImage(this->path); }))
+PicturesInAdvance::PicturesInAdvance(QStringList first, std::function<void()> then, QStringList last)
+    : first(listed(first)), last(listed(last)), then(std::move(then)), thread(QThread::create([this] {
+          decode(this->first);
+          firstDecoded.release();
+          if (this->then)
+              this->then();
+          decode(this->last);
+      }))
 {
     thread->start();
 }
 
-PictureInAdvance::~PictureInAdvance()
+PicturesInAdvance::~PicturesInAdvance()
 {
     thread->wait();
 }
 
-void PictureInAdvance::deliver()
+void PicturesInAdvance::deliverFirst()
 {
+    if (firstDelivered)
+        return;
+    firstDecoded.acquire();
+    deliver(first);
+    firstDelivered = true;
+}
+
+void PicturesInAdvance::deliverAll()
+{
+    deliverFirst();
     thread->wait();
-    if (!image.isNull())
-        QPixmapCache::insert(pixmapCacheKey(path), QPixmap::fromImage(std::move(image)));
+    deliver(last);
+}
+
+std::vector<PicturesInAdvance::Picture> PicturesInAdvance::listed(const QStringList& paths)
+{
+    std::vector<Picture> pictures;
+    for (const QString& path : paths)
+        pictures.push_back({path, {}});
+    return pictures;
+}
+
+void PicturesInAdvance::decode(std::vector<Picture>& pictures)
+{
+    for (Picture& picture : pictures)
+        picture.image = QImage(picture.path);
+}
+
+void PicturesInAdvance::deliver(std::vector<Picture>& pictures)
+{
+    for (Picture& picture : pictures) {
+        if (!picture.image.isNull())
+            QPixmapCache::insert(pixmapCacheKey(picture.path), QPixmap::fromImage(std::move(picture.image)));
+        picture.image = QImage();
+    }
 }
