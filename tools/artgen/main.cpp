@@ -79,10 +79,11 @@ static bool save(const QImage& image, const QString& path, const char* format, Q
     return false;
 }
 
-// The background is decoded at every start of the program. Qt's PNG writer leaves the choice of
-// row filter to libpng, whose adaptive choice takes Paeth on most rows of this picture; Paeth rows
-// decode more than twice as slowly as "up" rows for about the same size. Write it with libpng
-// directly: 8-bit RGB, no alpha, the "up" filter on every row.
+// The background is decoded at every start of the program. Qt's PNG writer leaves the row filters
+// to libpng's adaptive choice (for this picture two thirds "up", a quarter "Paeth"); the same pixels
+// unfiltered at zlib's best compression make a file of the same size that decodes about 2.5 times
+// as fast ("up" on every row gains only a fifth). Qt cannot choose the filters, so write it with
+// libpng directly: 8-bit RGB, no alpha, no row filter.
 static bool saveOpaquePng(const QImage& image, const QString& path, QTextStream& err)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
@@ -107,7 +108,7 @@ static bool saveOpaquePng(const QImage& image, const QString& path, QTextStream&
     png_init_io(png, file.get());
     png_set_IHDR(png, info, png_uint_32(rgb.width()), png_uint_32(rgb.height()), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, Z_BEST_COMPRESSION);
     png_write_info(png, info);
     for (int y = 0; y < rgb.height(); ++y)
