@@ -7,6 +7,8 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools libqt5sql5-sqlite
     libpipewire-0.3-dev libspa-0.2-dev libbenchmark-dev
+    # tools/artgen writes the background with libpng
+    libpng-dev
     # the title font
     fonts-noto-core
     # a virtual display for machines without one, screenshots and real X input
