@@ -5,7 +5,6 @@
 #include "engine/enginelibrary.h"
 #include "engine/recordlist.h"
 #include "mainwindow/comboboxex.h"
-#include "mainwindow/formwidgets.h"
 #include "mainwindow/pictureinadvance.h"
 #include "mainwindow/windowchrome.h"
 #include "prefs/settings.h"
@@ -54,28 +53,24 @@ private:
 
 } // namespace
 
-Eq::Eq(QWidget* parent) : QDialog(parent), timer(new QTimer(this))
+Eq::Eq(QWidget* parent)
+    : QDialog(parent), db(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"))), timer(new QTimer(this))
 {
-    // Beside the building of the window, a worker decodes the pictures of the first frame (the
-    // buttons' first, the background, the largest by far, last) and loads the database driver between.
-    PicturesInAdvance pictures(Ui::EqDialog::pictures(), &store::loadDriver,
-                               {QString::fromLatin1(Ui::kBackgroundPicture)});
+    // The background, the largest picture by far, is decoded beside the building of the window.
+    PictureInAdvance background(QStringLiteral(":/bg/img/bg.png"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     app_dir = appDirOf(QCoreApplication::applicationFilePath());
 
     ui.setupUi(this);
-    pictures.deliverFirst();
-    ui.setupPictures();
     qApp->installEventFilter(this);
 
-    db = QSqlDatabase::addDatabase(QString::fromLatin1(store::kDriver));
     const QString db_file = store::databaseFile(app_dir);
     if (!store::open(db, db_file)) {
         qInfo("db init failed");
         const QSqlError error = db.lastError();
         tellDatabaseFailure(db_file, error.databaseText().isEmpty() ? error.text() : error.databaseText());
-        pictures.deliverAll(); // no decoding left running at the exit
-        std::exit(-1);         // nothing can work without the database
+        background.deliver(); // no decoding left running at the exit
+        std::exit(-1);        // nothing can work without the database
     }
     if (store::lockedElsewhere()) {
         // Another program holds the database: start without it, write nothing over it, and read it
@@ -95,7 +90,7 @@ Eq::Eq(QWidget* parent) : QDialog(parent), timer(new QTimer(this))
 
     load_options();
     shape_window();
-    setWindowIcon(resourceIcon(Ui::kWindowPicture));
+    setWindowIcon(QIcon(QStringLiteral(":bg/img/logo.png")));
     fill_profiles(-1);
 
     connect(timer, &QTimer::timeout, this, &Eq::on_timeout);
@@ -109,7 +104,7 @@ Eq::Eq(QWidget* parent) : QDialog(parent), timer(new QTimer(this))
         create_tray();
         start_engine_once();
     });
-    pictures.deliverAll();
+    background.deliver();
 }
 
 Eq::~Eq()

@@ -2,7 +2,6 @@
 #include "app/eq.h"
 
 #include "mainwindow/comboboxex.h"
-#include "mainwindow/formwidgets.h"
 #include "store/profilestore.h"
 
 #include <QSignalBlocker>
@@ -15,10 +14,10 @@ void Eq::fill_profiles(int select_id)
     {
         const QSignalBlocker blocker(combo);
         combo->clear();
-        combo->addItem(resourceIcon(Ui::kAddProfilePicture), tr("Add profile"));
+        combo->addItem(QIcon(QStringLiteral(":bg/img/add.png")), tr("Add profile"));
         combo->insertSeparator(1);
 
-        const QIcon picture = resourceIcon(Ui::kProfilePicture);
+        const QIcon picture(QStringLiteral(":bg/img/moddel.png"));
         const QVector<store::ProfileRow> rows = store::profilesByName();
         for (const store::ProfileRow& row : rows) {
             const bool match = select_id == -1 ? row.type == 1 : row.id == select_id;

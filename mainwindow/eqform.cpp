@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
-#include <QStringList>
 
 #include <iterator>
 
@@ -24,21 +23,19 @@ QPushButton* makeButton(QDialog* parent, const char* name, const QRect& geometry
     return placeWidget<QPushButton>(parent, name, geometry);
 }
 
+void setIcon(QPushButton* button, const char* resource)
+{
+    button->setIcon(resourceIcon(resource));
+}
+
 // A text button whose icon stands right of its text.
-QPushButton* makeTextButton(QDialog* parent, const char* name, const QRect& geometry)
+QPushButton* makeTextButton(QDialog* parent, const char* name, const QRect& geometry, const char* icon)
 {
     QPushButton* button = makeButton(parent, name, geometry);
     button->setLayoutDirection(Qt::RightToLeft);
+    setIcon(button, icon);
     return button;
 }
-
-// The buttons' pictures, compiled in.
-constexpr char kMinPicture[] = ":/bg/img/min.png";
-constexpr char kClosePicture[] = ":/bg/img/close.png";
-constexpr char kResetPicture[] = ":/bg/img/reset.png";
-constexpr char kSettingsPicture[] = ":/bg/img/settings.png";
-constexpr char kImportPicture[] = ":/bg/img/imp.png";
-constexpr char kExportPicture[] = ":/bg/img/exp.png";
 
 QSlider* makeSlider(QDialog* parent, const char* name, int x)
 {
@@ -76,7 +73,9 @@ void EqDialog::setupUi(Eq* dialog)
     dialog->setStyleSheet(QString::fromLatin1(stylesheets::kMainDialog));
 
     button_min = makeButton(dialog, "button_min", QRect(730, 10, 30, 30));
+    setIcon(button_min, ":/bg/img/min.png");
     button_close = makeButton(dialog, "button_close", QRect(760, 10, 30, 30));
+    setIcon(button_close, ":/bg/img/close.png");
 
     slider_main = makeSlider(dialog, "slider_main", 54);
     slider_band1 = makeSlider(dialog, "slider_band1", 195);
@@ -117,7 +116,7 @@ void EqDialog::setupUi(Eq* dialog)
     combo_profile->setIconSize(QSize(20, 20));
     combo_profile->setFrame(true);
 
-    button_reset = makeTextButton(dialog, "button_reset", QRect(480, 70, 100, 40));
+    button_reset = makeTextButton(dialog, "button_reset", QRect(480, 70, 100, 40), ":/bg/img/reset.png");
     button_reset->setIconSize(QSize(22, 22));
 
     label_subtext_1 = makeCaption(dialog, 1, QRect(120, 138, 50, 30), false);
@@ -135,12 +134,13 @@ void EqDialog::setupUi(Eq* dialog)
     label_subtext_13 = makeCaption(dialog, 13, QRect(655, 460, 50, 30), true);
     label_subtext_14 = makeCaption(dialog, 14, QRect(712, 460, 50, 30), true);
 
-    button_settings = makeTextButton(dialog, "button_settings", QRect(160, 530, 110, 40));
+    button_settings =
+        makeTextButton(dialog, "button_settings", QRect(160, 530, 110, 40), ":/bg/img/settings.png");
     button_settings->setStyleSheet(QStringLiteral("QPushButton {border: 0px;}\n"
                                                   "QPushButton:focus {border: 2px solid #00B5B8;}\n"));
-    button_import = makeTextButton(dialog, "button_import", QRect(580, 70, 100, 40));
+    button_import = makeTextButton(dialog, "button_import", QRect(580, 70, 100, 40), ":/bg/img/imp.png");
     button_import->setIconSize(QSize(22, 22));
-    button_export = makeTextButton(dialog, "button_export", QRect(680, 70, 100, 40));
+    button_export = makeTextButton(dialog, "button_export", QRect(680, 70, 100, 40), ":/bg/img/exp.png");
     button_export->setIconSize(QSize(22, 22));
     button_info = makeButton(dialog, "button_info", QRect(10, 550, 121, 31));
 
@@ -168,26 +168,6 @@ void EqDialog::setupUi(Eq* dialog)
     QObject::connect(button_export, &QPushButton::pressed, dialog, &Eq::on_export);
     QObject::connect(button_import, &QPushButton::pressed, dialog, &Eq::on_import);
     QObject::connect(button_info, &QPushButton::pressed, dialog, &Eq::on_info);
-}
-
-void EqDialog::setupPictures()
-{
-    button_min->setIcon(resourceIcon(kMinPicture));
-    button_close->setIcon(resourceIcon(kClosePicture));
-    button_reset->setIcon(resourceIcon(kResetPicture));
-    button_settings->setIcon(resourceIcon(kSettingsPicture));
-    button_import->setIcon(resourceIcon(kImportPicture));
-    button_export->setIcon(resourceIcon(kExportPicture));
-}
-
-QStringList EqDialog::pictures()
-{
-    QStringList paths;
-    for (const char* path : {kMinPicture, kClosePicture, kResetPicture, kSettingsPicture, kImportPicture,
-                             kExportPicture, kWindowPicture, kAddProfilePicture, kProfilePicture,
-                             ":/bg/img/shtrih.png"}) // the gain slider's stripes
-        paths << QString::fromLatin1(path);
-    return paths;
 }
 
 void EqDialog::retranslateUi(Eq* dialog)

@@ -9,29 +9,15 @@ class QComboBoxEx;
 class QLabel;
 class QPushButton;
 class QSlider;
-class QStringList;
 
 namespace Ui
 {
-
-// The background, the largest picture by far (the form's style sheet names it too).
-inline constexpr char kBackgroundPicture[] = ":/bg/img/bg.png";
-// Pictures the window shows besides the form's: its icon (also the tray's), and the selector's for
-// adding a profile and for a profile.
-inline constexpr char kWindowPicture[] = ":/bg/img/logo.png";
-inline constexpr char kAddProfilePicture[] = ":/bg/img/add.png";
-inline constexpr char kProfilePicture[] = ":/bg/img/moddel.png";
 
 class EqDialog
 {
 public:
     // Creates the widgets in their fixed order, sets their texts and connects them to the dialog.
     void setupUi(Eq* dialog);
-    // Gives the buttons their pictures (by way of the pixmap cache, which the start fills in advance).
-    void setupPictures();
-    // The pictures the form shows at once, besides the background: the buttons' and those of its
-    // style sheets that it draws from the pixmap cache.
-    static QStringList pictures();
     // Sets every text again in the current language.
     void retranslateUi(Eq* dialog);
 

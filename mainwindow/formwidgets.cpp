@@ -1,13 +1,13 @@
 #include "mainwindow/formwidgets.h"
 
 #include <QIcon>
-#include <QPixmap>
 #include <QPushButton>
 
 QIcon resourceIcon(const char* path)
 {
-    // By way of QPixmap, which looks in the pixmap cache first (see PicturesInAdvance).
-    return QIcon(QPixmap(QString::fromLatin1(path)));
+    QIcon icon;
+    icon.addFile(QString::fromLatin1(path), QSize(), QIcon::Normal, QIcon::Off);
+    return icon;
 }
 
 QPushButton* flatButton(QWidget* parent, const char* name, const QRect& geometry)

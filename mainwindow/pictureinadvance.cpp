@@ -32,58 +32,20 @@ QString pixmapCacheKey(const QString& path)
            hexDigits(pixmapType);
 }
 
-PicturesInAdvance::PicturesInAdvance(QStringList first, std::function<void()> then, QStringList last)
-    : first(listed(first)), last(listed(last)), then(std::move(then)), thread(QThread::create([this] {
-          decode(this->first);
-          firstDecoded.release();
-          if (this->then)
-              this->then();
-          decode(this->last);
-      }))
+PictureInAdvance::PictureInAdvance(const QString& path)
+    : path(path), thread(QThread::create([this] { image = QImage(this->path); }))
 {
     thread->start();
 }
 
-PicturesInAdvance::~PicturesInAdvance()
+PictureInAdvance::~PictureInAdvance()
 {
     thread->wait();
 }
 
-void PicturesInAdvance::deliverFirst()
+void PictureInAdvance::deliver()
 {
-    if (firstDelivered)
-        return;
-    firstDecoded.acquire();
-    deliver(first);
-    firstDelivered = true;
-}
-
-void PicturesInAdvance::deliverAll()
-{
-    deliverFirst();
     thread->wait();
-    deliver(last);
-}
-
-std::vector<PicturesInAdvance::Picture> PicturesInAdvance::listed(const QStringList& paths)
-{
-    std::vector<Picture> pictures;
-    for (const QString& path : paths)
-        pictures.push_back({path, {}});
-    return pictures;
-}
-
-void PicturesInAdvance::decode(std::vector<Picture>& pictures)
-{
-    for (Picture& picture : pictures)
-        picture.image = QImage(picture.path);
-}
-
-void PicturesInAdvance::deliver(std::vector<Picture>& pictures)
-{
-    for (Picture& picture : pictures) {
-        if (!picture.image.isNull())
-            QPixmapCache::insert(pixmapCacheKey(picture.path), QPixmap::fromImage(std::move(picture.image)));
-        picture.image = QImage();
-    }
+    if (!image.isNull())
+        QPixmapCache::insert(pixmapCacheKey(path), QPixmap::fromImage(std::move(image)));
 }

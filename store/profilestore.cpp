@@ -76,13 +76,6 @@ QString databaseFile(const QString& appDir)
     return data + QStringLiteral("/db.sqlite");
 }
 
-void loadDriver()
-{
-    const QString name = QStringLiteral("kvor-driver");
-    QSqlDatabase::addDatabase(QString::fromLatin1(kDriver), name); // the connection's driver loads the plugin
-    QSqlDatabase::removeDatabase(name);
-}
-
 bool open(QSqlDatabase& db, const QString& file)
 {
     db.setDatabaseName(file);

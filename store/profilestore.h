@@ -18,12 +18,6 @@ namespace store
 // the folder config/.
 QString databaseFile(const QString& appDir);
 
-// The Qt SQL driver of the database.
-inline constexpr char kDriver[] = "QSQLITE";
-
-// Loads the database driver, on any thread: a later connection, on whichever thread, finds it loaded.
-void loadDriver();
-
 // Opens db on file with the program's connect options.
 bool open(QSqlDatabase& db, const QString& file);
 

@@ -2,7 +2,6 @@
 #include "app/storenotices.h"
 #include "eqfixture.h"
 #include "mainwindow/comboboxex.h"
-#include "mainwindow/eqform.h"
 #include "mainwindow/pictureinadvance.h"
 #include "mainwindow/trayavailability.h"
 #include "modal.h"
@@ -19,7 +18,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
-#include <QThread>
 #include <QUrl>
 
 class UrlCatcher : public QObject
@@ -59,7 +57,7 @@ private slots:
     void buttonsActOnPress();
     void focusShows_data();
     void focusShows();
-    void picturesDecodedInAdvanceAreTheOnesLoaded();
+    void backgroundDecodedInAdvanceIsTheOneLoaded();
 
 private:
     std::unique_ptr<EqFixture> f;
@@ -508,37 +506,18 @@ void TestMainWindow::databaseFailureIsExplained()
 }
 
 QTEST_MAIN(TestMainWindow)
-// The pictures decoded beside the building of the window are the ones the style sheets and icons load:
-// the cache keys match Qt's, or each would be decoded a second time. The work between the first
-// pictures and the rest runs once, on the worker.
-void TestMainWindow::picturesDecodedInAdvanceAreTheOnesLoaded()
+// The picture decoded beside the building of the window is found by the style sheet's own loading:
+// the cache key matches Qt's, or the background would be decoded a second time.
+void TestMainWindow::backgroundDecodedInAdvanceIsTheOneLoaded()
 {
+    const QString path = QStringLiteral(":/bg/img/bg.png");
     QPixmapCache::clear();
-    const QString background = QString::fromLatin1(Ui::kBackgroundPicture);
-    const QStringList first = Ui::EqDialog::pictures();
-    QThread* between = nullptr;
-    int runs = 0;
-    {
-        PicturesInAdvance pictures(first,
-                                   [&] {
-                                       between = QThread::currentThread();
-                                       ++runs;
-                                   },
-                                   {background});
-        pictures.deliverFirst();
-        QVERIFY(!QPixmapCache::find(pixmapCacheKey(background), nullptr));
-        pictures.deliverAll();
-        pictures.deliverAll();
-    }
-    QCOMPARE(runs, 1);
-    QVERIFY(between && between != QThread::currentThread());
-    for (const QString& path : first + QStringList{background}) {
-        QPixmap cached;
-        QVERIFY2(QPixmapCache::find(pixmapCacheKey(path), &cached), qPrintable(path));
-        QVERIFY(!cached.isNull());
-        QCOMPARE(QPixmap(path).cacheKey(), cached.cacheKey());
-    }
-    QCOMPARE(QPixmap(background).size(), QSize(800, 600));
+    PictureInAdvance picture(path);
+    picture.deliver();
+    QPixmap cached;
+    QVERIFY(QPixmapCache::find(pixmapCacheKey(path), &cached));
+    QCOMPARE(cached.size(), QSize(800, 600));
+    QCOMPARE(QPixmap(path).cacheKey(), cached.cacheKey());
 }
 
 #include "test_mainwindow.moc"
