@@ -73,7 +73,6 @@ MainSink::MainSink(pw_core* core, std::vector<std::string> channels, const std::
         events.state_changed = &MainSink::onDeviceState;
         events.param_changed = &MainSink::onDeviceParam;
         events.control_info = &MainSink::onDeviceControl;
-        events.io_changed = &MainSink::onDeviceIo;
         events.process = &MainSink::onDeviceProcess;
         return events;
     }();
@@ -188,12 +187,10 @@ void MainSink::connectPlayback(const std::string& playbackTarget)
         events.version = PW_VERSION_STREAM_EVENTS;
         events.state_changed = &MainSink::onPlaybackState;
         events.param_changed = &MainSink::onPlaybackParam;
-        events.io_changed = &MainSink::onPlaybackIo;
         events.process = &MainSink::onPlaybackProcess;
         return events;
     }();
     playbackFailed_ = false;
-    playbackPosition_.store(nullptr, std::memory_order_release);
     if (!device_)
         return;
     const std::string group = std::string(kNodeName) + ".group";
@@ -282,32 +279,6 @@ void MainSink::onPlaybackState(void* data, pw_stream_state, pw_stream_state stat
     self->changed_();
 }
 
-namespace
-{
-
-const spa_io_position* positionOf(uint32_t id, void* area, uint32_t size)
-{
-    return id == SPA_IO_Position && area && size >= sizeof(spa_io_position)
-               ? static_cast<const spa_io_position*>(area)
-               : nullptr;
-}
-
-} // namespace
-
-void MainSink::onDeviceIo(void* data, uint32_t id, void* area, uint32_t size)
-{
-    if (id == SPA_IO_Position)
-        static_cast<MainSink*>(data)->devicePosition_.store(positionOf(id, area, size),
-                                                            std::memory_order_release);
-}
-
-void MainSink::onPlaybackIo(void* data, uint32_t id, void* area, uint32_t size)
-{
-    if (id == SPA_IO_Position)
-        static_cast<MainSink*>(data)->playbackPosition_.store(positionOf(id, area, size),
-                                                              std::memory_order_release);
-}
-
 // Real-time thread: the sink's mix of this cycle (the streams without a filter) is played in the next.
 void MainSink::onDeviceProcess(void* data)
 {
@@ -316,13 +287,12 @@ void MainSink::onDeviceProcess(void* data)
     if (!in)
         return;
     const spa_data& source = in->buffer->datas[0];
-    const spa_io_position* position = self->devicePosition_.load(std::memory_order_acquire);
-    if (source.data && source.chunk && position) {
+    if (source.data && source.chunk) {
         const uint32_t offset = std::min(source.chunk->offset, source.maxsize);
         const uint32_t size = std::min(source.chunk->size, source.maxsize - offset);
         self->mix_.push(static_cast<const float*>(
                             static_cast<const void*>(static_cast<const uint8_t*>(source.data) + offset)),
-                        size / self->stride_, position->clock.position);
+                        size / self->stride_);
     }
     pw_stream_queue_buffer(self->device_, in);
 }
@@ -351,15 +321,12 @@ void MainSink::onPlaybackProcess(void* data)
         frames = std::min(frames, target.maxsize / self->stride_);
         auto* samples = static_cast<float*>(target.data);
         std::fill(samples, samples + static_cast<std::size_t>(frames) * self->channels_.size(), 0.0f);
-        if (const spa_io_position* position = self->playbackPosition_.load(std::memory_order_acquire)) {
-            const uint64_t now = position->clock.position;
-            self->mix_.mixInto(samples, frames, self->unity_.data(), now);
-            float gains[kMostChannels];
-            for (std::size_t c = 0; c < kMostChannels; ++c)
-                gains[c] = self->gains_[c].load(std::memory_order_relaxed);
-            for (BlockQueue* source : self->sources_)
-                source->mixInto(samples, frames, gains, now);
-        }
+        self->mix_.mixInto(samples, frames, self->unity_.data());
+        float gains[kMostChannels];
+        for (std::size_t c = 0; c < kMostChannels; ++c)
+            gains[c] = self->gains_[c].load(std::memory_order_relaxed);
+        for (BlockQueue* source : self->sources_)
+            source->mixInto(samples, frames, gains);
         self->fade_.apply(samples, frames, self->channels_.size());
     }
     target.chunk->offset = 0;

@@ -79,8 +79,6 @@ private:
     static void onDeviceControl(void* data, uint32_t id, const pw_stream_control* control);
     static void onPlaybackState(void* data, pw_stream_state old, pw_stream_state state, const char* error);
     static void onDeviceState(void* data, pw_stream_state old, pw_stream_state state, const char* error);
-    static void onDeviceIo(void* data, uint32_t id, void* area, uint32_t size);
-    static void onPlaybackIo(void* data, uint32_t id, void* area, uint32_t size);
     static void onDeviceProcess(void* data);
     static void onPlaybackProcess(void* data);
 
@@ -101,8 +99,6 @@ private:
     std::atomic<float> gains_[kMostChannels]; // for the filters' blocks, read in real time
     // Real-time side (all callbacks run on the same data-loop thread).
     pw_data_loop* dataLoop_;
-    // The graph's position, through which each stream's cycles are placed on its clock.
-    std::atomic<const spa_io_position*> devicePosition_{nullptr}, playbackPosition_{nullptr};
     BlockQueue mix_;                   // the sink's own mix
     std::vector<BlockQueue*> sources_; // the filters'
     std::vector<float> unity_;

@@ -182,7 +182,7 @@ void StreamFilter::onProcess(void* data, spa_io_position* position)
         if (rateKnown)
             self->processor_->process(block, count);
         self->fade_.apply(block, count, channels);
-        self->played_.push(block, count, position->clock.position + done);
+        self->played_.push(block, count);
         done += count;
     }
     for (std::size_t c = 0; c < channels; ++c)
