@@ -28,6 +28,8 @@ const QString kSinkName = QStringLiteral("kvor_sound_eq");
 constexpr double kToneLevel = -12.0412; // dBFS of the test tones' 0.25 peak
 constexpr Levels kFlat = {12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12};
 constexpr int kGain = 0, kBand1kHz = 5;
+const int kQuantum = PrivatePipeWire::quantum();    // the test daemon's graph cycle while the players run
+const QString kLatency = QString::number(kQuantum); // the players ask for that cycle
 
 // Levels with one slider moved by the given decibels.
 Levels moved(int slider, int decibels)
@@ -258,7 +260,7 @@ Recording TestPipeWireEngine::playAndRecord(const std::vector<Tone>& tones, doub
         const QString toneFile = pipewire_->path(QStringLiteral("tone_%1.wav").arg(tone.frequency));
         writeTone(toneFile, tone.frequency, 0.25, seconds);
         players.push_back(
-            pipewire_->spawn({pipewire_->player(tone.player), "-p", "--latency", QString::number(PrivatePipeWire::quantum()), toneFile},
+            pipewire_->spawn({pipewire_->player(tone.player), "-p", "--latency", kLatency, toneFile},
                              static_cast<int>(seconds) + 10));
     }
     if (whilePlaying)
@@ -375,8 +377,8 @@ void TestPipeWireEngine::stopLeavesNothing()
         setConfiguredOutput(output);
     // A stream that plays before the engine starts is taken over, and given back on stop.
     writeTone(pipewire_->path("tone.wav"), 1000, 0.25, 6);
-    pipewire_->spawn({pipewire_->player("player-a"), "-p", "--latency", QString::number(PrivatePipeWire::quantum()), pipewire_->path("tone.wav")},
-                     15);
+    pipewire_->spawn(
+        {pipewire_->player("player-a"), "-p", "--latency", kLatency, pipewire_->path("tone.wav")}, 15);
     QVERIFY(PrivatePipeWire::waitFor([&] { return linked(pipewire_->dump(), "player-a", output); }, 5000));
     Profiles profiles;
     profiles.add(moved(kBand1kHz, 6), "", true);
@@ -479,7 +481,7 @@ Recording TestPipeWireEngine::meter(const std::vector<float>& samples, const QSt
         pipewire_->spawn({"pw-record", "-P", "{ node.name = kvor_meter node.autoconnect = false }", "--rate",
                           "48000", "--channels", "2", "--format", "f32", file},
                          seconds + 20);
-    QStringList player{pipewire_->player("player-a"), "-p", "--latency", QString::number(PrivatePipeWire::quantum()), "-P",
+    QStringList player{pipewire_->player("player-a"), "-p", "--latency", kLatency, "-P",
                        "{ node.name = kvor_source }"};
     if (!target.isEmpty())
         player << "--target" << target;
@@ -506,7 +508,6 @@ Recording TestPipeWireEngine::meter(const std::vector<float>& samples, const QSt
 namespace
 {
 
-const int kQuantum = PrivatePipeWire::quantum(); // the test daemon's graph cycle while the players run
 constexpr int kWindow = 1024;
 
 // The delays found, without the windows before the engine has put its filter in (the first 0.5 s).
@@ -627,7 +628,7 @@ Recording TestPipeWireEngine::churn(const std::vector<float>& signal, const QStr
     return meter(signal, target, [&] {
         QTest::qWait(700);
         for (int round = 0; round < rounds; ++round) {
-            pipewire_->spawn({pipewire_->player("player-b"), "-p", "--latency", QString::number(PrivatePipeWire::quantum()), silence}, 5);
+            pipewire_->spawn({pipewire_->player("player-b"), "-p", "--latency", kLatency, silence}, 5);
             QTest::qWait(1000);
             pipewire_->run({"timeout", "-s", "INT", "0.4", "pw-record", "--target",
                             pipewire_->secondOutputName(), "-P", "{ stream.capture.sink = true }",
