@@ -5,7 +5,7 @@
 #include "engine/enginelibrary.h"
 #include "engine/recordlist.h"
 #include "mainwindow/comboboxex.h"
-#include "mainwindow/pictureinadvance.h"
+#include "mainwindow/rawpicture.h"
 #include "mainwindow/windowchrome.h"
 #include "prefs/settings.h"
 #include "store/profilestore.h"
@@ -56,8 +56,8 @@ private:
 Eq::Eq(QWidget* parent)
     : QDialog(parent), db(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"))), timer(new QTimer(this))
 {
-    // The background, the largest picture by far, is decoded beside the building of the window.
-    PictureInAdvance background(QStringLiteral(":/bg/img/bg.png"));
+    // Before the style sheets ask for the background: its pixels are in the program, ready to paint.
+    cacheRawPicture(QStringLiteral(":/bg/img/bg.png"), QStringLiteral(":/bg/img/bg.rgb32"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     app_dir = appDirOf(QCoreApplication::applicationFilePath());
 
@@ -69,8 +69,7 @@ Eq::Eq(QWidget* parent)
         qInfo("db init failed");
         const QSqlError error = db.lastError();
         tellDatabaseFailure(db_file, error.databaseText().isEmpty() ? error.text() : error.databaseText());
-        background.deliver(); // no decoding left running at the exit
-        std::exit(-1);        // nothing can work without the database
+        std::exit(-1); // nothing can work without the database
     }
     if (store::lockedElsewhere()) {
         // Another program holds the database: start without it, write nothing over it, and read it
@@ -104,7 +103,6 @@ Eq::Eq(QWidget* parent)
         create_tray();
         start_engine_once();
     });
-    background.deliver();
 }
 
 Eq::~Eq()

@@ -2,7 +2,7 @@
 #include "app/storenotices.h"
 #include "eqfixture.h"
 #include "mainwindow/comboboxex.h"
-#include "mainwindow/pictureinadvance.h"
+#include "mainwindow/rawpicture.h"
 #include "mainwindow/trayavailability.h"
 #include "modal.h"
 #include "prefs/settings.h"
@@ -17,6 +17,7 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
+#include <QResource>
 #include <QSlider>
 #include <QUrl>
 
@@ -57,7 +58,8 @@ private slots:
     void buttonsActOnPress();
     void focusShows_data();
     void focusShows();
-    void backgroundDecodedInAdvanceIsTheOneLoaded();
+    void backgroundPaintsFromCompiledPixels();
+    void unusablePixelsAreLeftToThePng();
 
 private:
     std::unique_ptr<EqFixture> f;
@@ -506,18 +508,29 @@ void TestMainWindow::databaseFailureIsExplained()
 }
 
 QTEST_MAIN(TestMainWindow)
-// The picture decoded beside the building of the window is found by the style sheet's own loading:
-// the cache key matches Qt's, or the background would be decoded a second time.
-void TestMainWindow::backgroundDecodedInAdvanceIsTheOneLoaded()
+// The style sheet's own loading of the background finds the compiled pixels (the cache key matches
+// Qt's, or the PNG would be decoded after all), paints from them where they lie, and they are the PNG's.
+void TestMainWindow::backgroundPaintsFromCompiledPixels()
 {
-    const QString path = QStringLiteral(":/bg/img/bg.png");
+    const QString png = QStringLiteral(":/bg/img/bg.png");
+    const QString raw = QStringLiteral(":/bg/img/bg.rgb32");
     QPixmapCache::clear();
-    PictureInAdvance picture(path);
-    picture.deliver();
+    QVERIFY(cacheRawPicture(png, raw));
+    const QPixmap loaded(png);
+    QCOMPARE(loaded.size(), QSize(800, 600));
+    QCOMPARE(loaded.toImage().constBits(), QResource(raw).data() + 8); // no copy made
+    QCOMPARE(loaded.toImage(), QImage(png).convertToFormat(QImage::Format_RGB32));
+}
+
+void TestMainWindow::unusablePixelsAreLeftToThePng()
+{
+    const QString png = QStringLiteral(":/bg/img/bg.png");
+    QPixmapCache::clear();
+    QVERIFY(!cacheRawPicture(png, QStringLiteral(":/bg/img/none.rgb32")));
+    QVERIFY(!cacheRawPicture(png, QStringLiteral(":/bg/img/logo.png"))); // not raw pixels
     QPixmap cached;
-    QVERIFY(QPixmapCache::find(pixmapCacheKey(path), &cached));
-    QCOMPARE(cached.size(), QSize(800, 600));
-    QCOMPARE(QPixmap(path).cacheKey(), cached.cacheKey());
+    QVERIFY(!QPixmapCache::find(pixmapCacheKey(png), &cached));
+    QCOMPARE(QPixmap(png).size(), QSize(800, 600)); // decoded as usual
 }
 
 #include "test_mainwindow.moc"

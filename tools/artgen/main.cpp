@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTextStream>
+#include <QtEndian>
 
 #include <png.h>
 
@@ -118,6 +119,31 @@ static bool saveOpaquePng(const QImage& image, const QString& path, QTextStream&
     return true;
 }
 
+// The background once more, as the pixels the program paints from without decoding (read in place by
+// mainwindow/rawpicture.cpp): width and height as little-endian 32-bit numbers, then the rows of
+// QImage::Format_RGB32 pixels in little-endian byte order.
+static bool saveRawPixels(const QImage& image, const QString& path, QTextStream& err)
+{
+    const QImage rgb32 = image.convertToFormat(QImage::Format_RGB32);
+    QFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    uchar header[8];
+    qToLittleEndian<quint32>(quint32(rgb32.width()), header);
+    qToLittleEndian<quint32>(quint32(rgb32.height()), header + 4);
+    ok = ok && file.write(reinterpret_cast<const char*>(header), sizeof header) == sizeof header;
+    QVector<quint32> row(rgb32.width());
+    for (int y = 0; ok && y < rgb32.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const quint32*>(rgb32.constScanLine(y));
+        qToLittleEndian<quint32>(pixels, row.size(), row.data());
+        const qint64 bytes = qint64(row.size()) * 4;
+        ok = file.write(reinterpret_cast<const char*>(row.constData()), bytes) == bytes;
+    }
+    ok = ok && file.flush();
+    if (!ok)
+        err << "artgen: cannot write " << path << "\n";
+    return ok;
+}
+
 int main(int argc, char** argv)
 {
     // No window is ever shown; do not depend on a display.
@@ -129,7 +155,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription("Draws the pictures of KVOR Sound.");
     parser.addHelpOption();
-    parser.addPositionalArgument("folder", "Folder to write the PNG pictures into.");
+    parser.addPositionalArgument("folder", "Folder to write the pictures into.");
     const QCommandLineOption ico("ico", "Also write the Windows application icon to <file>.", "file");
     const QCommandLineOption preview("preview", "Also write a preview of the main window to <file>.", "file");
     parser.addOption(ico);
@@ -149,6 +175,8 @@ int main(int argc, char** argv)
         const QString path = folder.filePath(pic.name);
         ok =
             (image.hasAlphaChannel() ? save(image, path, "png", err) : saveOpaquePng(image, path, err)) && ok;
+        if (pic.name == QLatin1String("bg.png"))
+            ok = saveRawPixels(image, folder.filePath(QStringLiteral("bg.rgb32")), err) && ok;
     }
 
     if (parser.isSet(ico)) {
