@@ -41,16 +41,31 @@ bool QComboBoxEx::event(QEvent* event)
     return QComboBox::event(event);
 }
 
+QComboView* QComboBoxEx::list()
+{
+    if (!list_) {
+        list_ = new QComboView();
+        list_->setStyleSheet(QString::fromLatin1(stylesheets::kProfileList));
+        list_->setItemDelegate(new ComboBoxDelegate(list_));
+        list_->setSpacing(4);
+        setView(list_); // replaces a plain list, should anything have asked for one
+        setMaxVisibleItems(kVisibleRows);
+        list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); // the combo box turns it off for popups
+        setIconSize(QSize(20, 20));
+    }
+    return list_;
+}
+
 void QComboBoxEx::showPopup()
 {
-    static_cast<QComboView*>(view())->forgetPress();
+    list()->forgetPress();
     QComboBox::showPopup();
 }
 
 void QComboBoxEx::wheelEvent(QWheelEvent* event)
 {
     // A notch over the closed selector is no press in the open list.
-    static_cast<QComboView*>(view())->forgetPress();
+    list()->forgetPress();
     QComboBox::wheelEvent(event);
 }
 
@@ -223,15 +238,4 @@ bool ComboBoxDelegate::elides(const QStyleOptionViewItem& option, const QModelIn
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
     const QFontMetrics metrics(setOptions(index, option).font);
     return metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) > text.width() - 2 * margin;
-}
-
-void equipProfileList(QComboBoxEx* combo)
-{
-    auto* view = new QComboView();
-    view->setStyleSheet(QString::fromLatin1(stylesheets::kProfileList));
-    view->setItemDelegate(new ComboBoxDelegate(view));
-    view->setSpacing(4);
-    combo->setView(view);
-    combo->setMaxVisibleItems(QComboBoxEx::kVisibleRows);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); // the combo box turns it off for its popups
 }

@@ -26,12 +26,18 @@ constexpr int kNone = -1;
 
 // The closed selector: it ignores the keyboard (but lets the focus move on) and shows the current
 // row's text, elided to fit left of the arrow, without its picture.
+class QComboView;
+
 class QComboBoxEx : public QComboBox
 {
     Q_OBJECT
 public:
     using QComboBox::QComboBox;
     ~QComboBoxEx() override;
+
+    // The open list: its view, style sheet and delegate, 4 px spacing, at most kVisibleRows rows high.
+    // Built when first needed, so that the window's first frame does not wait for it.
+    QComboView* list();
 
     // Opens the list with no press recorded yet.
     void showPopup() override;
@@ -43,6 +49,9 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+
+private:
+    QComboView* list_ = nullptr;
 };
 
 // The open list: it records where a press landed instead of selecting anything.
@@ -104,7 +113,3 @@ private:
     void layOut(const QStyleOptionViewItem& option, const QModelIndex& index, QRect* picture,
                 QRect* text) const;
 };
-
-// Builds the selector's open list: the view, its style sheet and delegate, 4 px spacing, at most
-// kVisibleRows rows high.
-void equipProfileList(QComboBoxEx* combo);

@@ -46,7 +46,7 @@ void Eq::restore_selection()
 
 void Eq::on_choose_profile(int index)
 {
-    auto* view = static_cast<QComboView*>(ui.combo_profile->view());
+    QComboView* view = ui.combo_profile->list();
     const int code = view->takeClickCode();
     run_pending_tick(); // a move just made belongs to the profile applied until now
     // A press acts once, and only on the row it landed on. An activation that no press on that row

@@ -130,7 +130,7 @@ void TestSelectorSync::pressZonesGiveClickCodes()
     EqFixture::seed(EqFixture::profilesTable(rows));
     f->create();
     combo()->showPopup();
-    auto* view = static_cast<QComboView*>(combo()->view());
+    auto* view = combo()->list();
     QTRY_VERIFY(view->isVisible());
     QCOMPARE(view->verticalScrollBar()->maximum() > 0, profiles > 10); // the list scrolls
 
@@ -265,7 +265,7 @@ void TestSelectorSync::activationWithoutAPressAppliesItsRow()
     QCOMPARE(script.unexpected, QStringList());
     QCOMPARE(combo()->currentIndex(), applied);
     QCOMPARE(f->markedRow(), applied);
-    QCOMPARE(static_cast<QComboView*>(combo()->view())->click_code, clickcode::kNone);
+    QCOMPARE(combo()->list()->click_code, clickcode::kNone);
     QCOMPARE(rowTexts(), QStringList({"Add profile", "", "a", "b", "c"}));
 }
 
@@ -276,7 +276,7 @@ void TestSelectorSync::onlyAPressInTheListGivesACode()
     EqFixture::seed(EqFixture::profilesTable({"1,'a','',1,NULL", "2,'b','',0,NULL"}));
     f->create();
     combo()->showPopup();
-    auto* view = static_cast<QComboView*>(combo()->view());
+    auto* view = combo()->list();
     QTRY_VERIFY(view->isVisible());
     const auto edgeOf = [view](int row) {
         const QRect rect = view->visualRect(view->model()->index(row, 0));
@@ -323,7 +323,7 @@ void TestSelectorSync::longNamesStayInTheList()
 
     // Open: no wider than the window, every row as wide as the list with its picture at the right end.
     combo()->showPopup();
-    auto* view = static_cast<QComboView*>(combo()->view());
+    auto* view = combo()->list();
     QTRY_VERIFY(view->isVisible());
     QVERIFY(view->window()->width() <= eq->width());
     const auto* delegate = static_cast<ComboBoxDelegate*>(view->itemDelegate());
@@ -373,7 +373,7 @@ void TestSelectorSync::longListScrolls()
     QVERIFY2(!combo()->style()->styleHint(QStyle::SH_ComboBox_Popup, &option, combo()),
              "a list that keeps to its maximum of rows");
     combo()->showPopup();
-    auto* view = static_cast<QComboView*>(combo()->view());
+    auto* view = combo()->list();
     QTRY_VERIFY(view->isVisible());
     const int rowHeight = view->visualRect(view->model()->index(2, 0)).height();
     QVERIFY(view->viewport()->height() <= 16 * rowHeight);

@@ -194,7 +194,7 @@ public:
     // row current and reports the activation.
     void pick(int row, int zone = 0)
     {
-        static_cast<QComboView*>(combo()->view())->click_code = row | zone;
+        combo()->list()->click_code = row | zone;
         combo()->setCurrentIndex(row);
         emit combo()->activated(row);
     }
