@@ -48,7 +48,7 @@ QComboView* QComboBoxEx::list()
         list_->setStyleSheet(QString::fromLatin1(stylesheets::kProfileList));
         list_->setItemDelegate(new ComboBoxDelegate(list_));
         list_->setSpacing(4);
-        setView(list_); // replaces a plain list, should anything have asked for one
+        setView(list_); // in place of the plain list the combo box made when its style was set
         setMaxVisibleItems(kVisibleRows);
         list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); // the combo box turns it off for popups
         setIconSize(QSize(20, 20));

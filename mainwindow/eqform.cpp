@@ -111,7 +111,7 @@ void EqDialog::setupUi(Eq* dialog)
     combo_profile->setGeometry(QRect(30, 70, 440, 40));
     combo_profile->setLayoutDirection(Qt::LeftToRight);
     combo_profile->setStyleSheet(QString::fromLatin1(stylesheets::kCombo));
-    combo_profile->setEditable(false); // its open list is built when it first opens
+    combo_profile->setEditable(false); // its own open list is built when it first opens
     combo_profile->setFrame(true);
 
     button_reset = makeTextButton(dialog, "button_reset", QRect(480, 70, 100, 40), ":/bg/img/reset.png");

@@ -9,6 +9,7 @@
 #include "profiles/action.h"
 #include "profiles/profile.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,6 +56,7 @@ private slots:
     void lockedDatabaseIsReadOnceFree();
     void pendingMoveIsStoredOnQuit();
     void trayAndEngineWaitForTheFirstFrame();
+    void selectorListIsBuiltWhenFirstNeeded();
     void buttonsActOnPress();
     void focusShows_data();
     void focusShows();
@@ -424,6 +426,23 @@ void TestMainWindow::trayAndEngineWaitForTheFirstFrame()
     QVERIFY(calls[1].startsWith("start_engine"));
     QVERIFY(eq->findChild<QSystemTrayIcon*>());
     QVERIFY(eq->findChild<QSystemTrayIcon*>()->isVisible());
+}
+
+// The window's start leaves the selector's own open list unbuilt (the combo box makes a plain one of
+// its own when its style is set); opening it builds the selector's, once, in place of the plain one.
+void TestMainWindow::selectorListIsBuiltWhenFirstNeeded()
+{
+    Eq* eq = f->create();
+    QTest::qWait(100);
+    QVERIFY(!eq->findChild<QComboView*>());
+    QComboBoxEx* combo = f->combo();
+    combo->showPopup();
+    QComboView* list = combo->list();
+    QCOMPARE(combo->view(), list);
+    QCOMPARE(eq->findChildren<QAbstractItemView*>().size(), 1);
+    QCOMPARE(list->spacing(), 4);
+    QCOMPARE(combo->maxVisibleItems(), int(QComboBoxEx::kVisibleRows));
+    combo->hidePopup();
 }
 
 void TestMainWindow::trayGoingAwayShowsTheHiddenWindow()
