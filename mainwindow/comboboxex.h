@@ -24,10 +24,10 @@ constexpr int kGearZone = 0x10000;
 constexpr int kNone = -1;
 } // namespace clickcode
 
-// The closed selector: it ignores the keyboard (but lets the focus move on) and shows the current
-// row's text, elided to fit left of the arrow, without its picture.
 class QComboView;
 
+// The closed selector: it ignores the keyboard (but lets the focus move on) and shows the current
+// row's text, elided to fit left of the arrow, without its picture.
 class QComboBoxEx : public QComboBox
 {
     Q_OBJECT
