@@ -80,7 +80,8 @@ static bool save(const QImage& image, const QString& path, const char* format, Q
     return false;
 }
 
-// The background is decoded at every start of the program. Qt's PNG writer leaves the row filters
+// The program paints the background from its raw pixels (below) and decodes this PNG only where those
+// cannot be used in place; then it should decode fast. Qt's PNG writer leaves the row filters
 // to libpng's adaptive choice (for this picture two thirds "up", a quarter "Paeth"); the same pixels
 // unfiltered at zlib's best compression make a file of the same size that decodes about 2.5 times
 // as fast ("up" on every row gains only a fifth). Qt cannot choose the filters, so write it with
