@@ -652,14 +652,22 @@ void TestPipeWireEngine::noGapsUnderChurn()
 
     startEngine(kFlat);
     QVERIFY(engineIsDefault());
-    const Losses engine = lossesOf(churn(signal), signal, straight + kQuantum);
-    qInfo("under churn, straight to the output: %s; through the engine: %s", qPrintable(machine.text()),
-          qPrintable(engine.text()));
     // A busy machine loses a cycle now and then without the engine too (a player or the output's clock
     // runs late); through the engine there are two real-time threads on the way, the player's and the
     // engine's, so it may lose twice that, give or take two. An engine that loses a cycle whenever a
-    // program comes or goes loses one or two at each of the six moments.
-    QVERIFY2(engine.count() <= 2 * machine.count() + 2,
+    // program comes or goes loses one or two at each of the six moments. Such losses come in clusters
+    // now and then (a few runs in ten of tools/churn_gaps.sh), so a run through the engine that lost
+    // more is run once again: an engine that loses at every coming and going does so both times. Not
+    // for tools/churn_gaps.sh, which counts every run as it comes.
+    const std::size_t most = 2 * machine.count() + 2;
+    Losses engine = lossesOf(churn(signal), signal, straight + kQuantum);
+    if (engine.count() > most && asked <= 0) {
+        qInfo("through the engine, first run: %s; once more", qPrintable(engine.text()));
+        engine = lossesOf(churn(signal), signal, straight + kQuantum);
+    }
+    qInfo("under churn, straight to the output: %s; through the engine: %s", qPrintable(machine.text()),
+          qPrintable(engine.text()));
+    QVERIFY2(engine.count() <= most,
              qPrintable(QStringLiteral("straight to the output: %1; through the engine: %2")
                             .arg(machine.text(), engine.text())));
 }
