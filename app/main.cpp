@@ -3,6 +3,7 @@
 #include "app/instanceguard.h"
 #include "app/quitsignals.h"
 #include "app/showrequests.h"
+#include "app/warmup.h"
 
 #include <QApplication>
 
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
         askToShow(guard.channelName()); // the running copy brings its window back
         return 0;
     }
+    const WarmUp warmUp; // fonts and picture plugins, beside the building of the window
 
     // A signal during construction quits once the window is built (or ends a notice shown meanwhile).
     Eq* window = nullptr;

@@ -4,12 +4,12 @@
 // the OpenGL integration of the xcb platform), the bare dialog without that integration, and the panel
 // as a user starts it (nothing set in its environment). For each it takes the time from the start of
 // the process to its first painted frame (the "first frame" line that KVOR_MARK_FIRST_FRAME turns on)
-// and the processor time its threads used until then. The first few rounds also read each one's
-// resident memory (VmRSS) two seconds after its frame; the other rounds end each start at its frame.
-// The counters are medians over the rounds, so a start slowed by other work on the machine does not
-// move them, and the panel's ratios to the bare dialog without OpenGL: frame_ratio, cpu_ratio and
-// rss_ratio of the medians, paired_frame_ratio the median of each round's own ratio (which a load that
-// changes during the run moves less). The benchmark's own time is the panel's frame.
+// and the processor time it used until then (all its threads, ended ones too). The first few rounds
+// also read each one's resident memory (VmRSS) two seconds after its frame; the other rounds end each
+// start at its frame. The counters are medians over the rounds, so a start slowed by other work on the
+// machine does not move them, and the panel's ratios to the bare dialog without OpenGL: frame_ratio,
+// cpu_ratio and rss_ratio of the medians, paired_frame_ratio the median of each round's own ratio (which
+// a load that changes during the run moves less). The benchmark's own time is the panel's frame.
 // KVOR_BENCH_ROUNDS sets the number of rounds (default 21).
 //
 // The panel runs from the build's run folder with its engine library and database beside it; the
@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <numeric>
@@ -49,7 +50,7 @@ constexpr int kFrameTimeoutMs = 20000;
 
 struct Start {
     double frameMs = 0;
-    double cpuMs = 0; // processor time of all its threads up to the frame: steadier on a busy machine
+    double cpuMs = 0; // processor time up to the frame: steadier on a busy machine
     double rssMiB = 0;
 };
 
@@ -87,21 +88,14 @@ double rssMiB(pid_t pid)
     return double(kib) / 1024.0;
 }
 
-// Processor time the process's threads have used so far (the first field of each task's schedstat).
+// Processor time the process has used so far, with that of its threads that have ended already.
 double cpuMs(pid_t pid)
 {
-    double ns = 0;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
-        FILE* f = std::fopen((task.path() / "schedstat").c_str(), "r");
-        unsigned long long run = 0;
-        if (f && std::fscanf(f, "%llu", &run) == 1)
-            ns += double(run);
-        if (f)
-            std::fclose(f);
-    }
-    return ns / 1e6;
+    clockid_t clock;
+    timespec used{};
+    if (::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &used) != 0)
+        return 0;
+    return double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6;
 }
 
 void endProcess(pid_t pid)

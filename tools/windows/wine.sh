@@ -45,9 +45,18 @@ mkdir -p "$(dirname "$WINEPREFIX")"
 (
     flock 9
     if [ ! -f "$WINEPREFIX/.kvor-ready" ]; then
-        "$wine64" wineboot --init >/dev/null 2>&1
-        "$wine64" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-        touch "$WINEPREFIX/.kvor-ready"
+        # A failed first start is tried once more, and what Wine said goes to standard error.
+        for try in 1 2; do
+            if "$wine64" wineboot --init >"$WINEPREFIX.log" 2>&1 &&
+                "$wine64" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >>"$WINEPREFIX.log" 2>&1; then
+                touch "$WINEPREFIX/.kvor-ready"
+                break
+            fi
+            echo "wine.sh: making the Wine prefix failed (try $try); Wine said:" >&2
+            tail -n 20 "$WINEPREFIX.log" >&2
+            wineserver -k 2>/dev/null || true
+        done
+        [ -f "$WINEPREFIX/.kvor-ready" ] || exit 1
     fi
 ) 9>"$WINEPREFIX.lock"
 

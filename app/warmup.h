@@ -1,0 +1,24 @@
+// Start-up work that the window's first frame would otherwise wait for, done on a thread of its own
+// while the main thread builds the window.
+#pragma once
+
+#include <QThread>
+
+#include <memory>
+
+class WarmUp
+{
+public:
+    // Starts, once the application object exists: loading the image-format plugins (the first
+    // picture read by file name asks every installed one whether it reads the picture) and building
+    // the font database (the system's font configuration and every installed face, which the first
+    // measured text would build). Both are shared by all threads and safe to build from any.
+    WarmUp();
+    // Waits for the thread (a few milliseconds of work, long over once the window is up).
+    ~WarmUp();
+    WarmUp(const WarmUp&) = delete;
+    WarmUp& operator=(const WarmUp&) = delete;
+
+private:
+    std::unique_ptr<QThread> thread;
+};
