@@ -53,8 +53,7 @@ private:
 
 } // namespace
 
-Eq::Eq(QWidget* parent)
-    : QDialog(parent), db(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"))), timer(new QTimer(this))
+Eq::Eq(QWidget* parent) : QDialog(parent), timer(new QTimer(this))
 {
     // Before the style sheets ask for the background: its pixels are in the program, ready to paint.
     cacheRawPicture(QStringLiteral(":/bg/img/bg.png"), QStringLiteral(":/bg/img/bg.rgb32"));
@@ -64,6 +63,8 @@ Eq::Eq(QWidget* parent)
     ui.setupUi(this);
     qApp->installEventFilter(this);
 
+    // Made after the form, which gives the warm-up thread time to load the driver plugin.
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     const QString db_file = store::databaseFile(app_dir);
     if (!store::open(db, db_file)) {
         qInfo("db init failed");

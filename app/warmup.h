@@ -10,9 +10,10 @@ class WarmUp
 {
 public:
     // Starts, once the application object exists: loading the image-format plugins (the first
-    // picture read by file name asks every installed one whether it reads the picture) and building
+    // picture read by file name asks every installed one whether it reads the picture), loading the
+    // SQLite driver plugin (which the window's database connection then finds loaded) and building
     // the font database (the system's font configuration and every installed face, which the first
-    // measured text would build). Both are shared by all threads and safe to build from any.
+    // measured text would build). All are shared by all threads and safe to build from any.
     WarmUp();
     // Waits for the thread (a few milliseconds of work, long over once the window is up).
     ~WarmUp();
