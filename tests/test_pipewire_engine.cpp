@@ -628,11 +628,12 @@ Recording TestPipeWireEngine::churn(const std::vector<float>& signal, const QStr
     return meter(signal, target, [&] {
         QTest::qWait(700);
         for (int round = 0; round < rounds; ++round) {
-            pipewire_->spawn({pipewire_->player("player-b"), "-p", "--latency", kLatency, silence}, 5);
+            pipewire_->launch({pipewire_->player("player-b"), "-p", "--latency", kLatency, silence}, 5);
             QTest::qWait(1000);
-            pipewire_->run({"timeout", "-s", "INT", "0.4", "pw-record", "--target",
-                            pipewire_->secondOutputName(), "-P", "{ stream.capture.sink = true }",
-                            pipewire_->path("other.wav")});
+            pipewire_->awaitEnd(
+                pipewire_->launch({"pw-record", "--target", pipewire_->secondOutputName(), "-P",
+                                   "{ stream.capture.sink = true }", pipewire_->path("other.wav")},
+                                  0.4));
             QTest::qWait(500);
         }
     });

@@ -14,8 +14,8 @@
 # Where pw-profiler is installed, it logs each run's cycles of the output's graph, and each run also
 # says in how many cycles the test's nodes and the engine's woke late (ran more than a quarter cycle
 # after they were signalled), and in how many the engine's nodes ran long (took more than a quarter cycle
-# for their work) or did not finish (tools/churn_cycles.awk). KVOR_CHURN_KEEP=1 keeps the last run's logs
-# (the test's, pw-profiler's) and says where.
+# for their work) or did not finish (tools/churn_cycles.awk). KVOR_CHURN_KEEP=1 keeps each run's logs
+# (the test's, pw-profiler's; numbered by run) and says where.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -64,6 +64,11 @@ for run in $(seq "$runs"); do
         cycles=$(awk -f tools/churn_cycles.awk "$work/profiler.log" "$work/cycles.log")
     fi
     line=$(grep -o 'under churn.*' "$work/test.log" | head -n1)
+    if [ -n "${KVOR_CHURN_KEEP:-}" ]; then
+        for log in test cycles profiler; do
+            [ -f "$work/$log.log" ] && mv "$work/$log.log" "$work/$log.$run.log"
+        done
+    fi
     if [ -z "$line" ]; then
         echo "run $run: no measurement (load $load)"
         failed=$((failed + 1))

@@ -9,7 +9,11 @@
 #include <QThread>
 
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
@@ -62,6 +66,21 @@ PrivatePipeWire::~PrivatePipeWire()
 {
     for (auto& child : children_)
         end(child.get());
+    for (const pid_t child : launched_) {
+        if (waitpid(child, nullptr, WNOHANG) != 0)
+            continue;           // ended
+        ::kill(child, SIGTERM); // timeout passes it on to the command
+        QElapsedTimer waited;
+        waited.start();
+        while (waitpid(child, nullptr, WNOHANG) == 0) {
+            if (waited.elapsed() > 3000) {
+                ::kill(child, SIGKILL);
+                waitpid(child, nullptr, 0);
+                break;
+            }
+            QThread::msleep(20);
+        }
+    }
     stop();
 }
 
@@ -147,6 +166,31 @@ QProcess* PrivatePipeWire::spawn(const QStringList& command, int seconds)
     process->start("timeout", QStringList{"-s", "INT", QString::number(seconds)} + command);
     process->waitForStarted();
     return process;
+}
+
+pid_t PrivatePipeWire::launch(const QStringList& command, double seconds)
+{
+    // A command that outlives its SIGINT by five seconds is killed.
+    const QStringList arguments =
+        QStringList{"timeout", "-s", "INT", "-k", "5", QString::number(seconds)} + command;
+    std::vector<QByteArray> bytes;
+    for (const QString& argument : arguments)
+        bytes.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& argument : bytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    launched_.push_back(child);
+    return child;
+}
+
+void PrivatePipeWire::awaitEnd(pid_t child)
+{
+    if (child > 0)
+        waitpid(child, nullptr, 0);
 }
 
 QString PrivatePipeWire::player(const QString& name) const

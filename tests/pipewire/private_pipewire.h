@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -41,6 +43,15 @@ public:
     QByteArray run(const QStringList& command, int seconds = 10) const;
     // Starts a command in the background under timeout; the fixture ends it if it is still running.
     QProcess* spawn(const QStringList& command, int seconds);
+    // Starts a command under timeout (SIGINT after `seconds`) without copying this process:
+    // posix_spawn shares this process's memory with the child until the command runs. A fork copies
+    // it, and the engine's real-time thread, playing in this process, then spends milliseconds copying
+    // the pages it writes; the program never forks, so tests that measure its sound start programs
+    // this way while it plays. Returns the child's process id (-1: it did not start); the fixture ends
+    // it if it is still running.
+    pid_t launch(const QStringList& command, double seconds);
+    // Waits until a launched child has ended.
+    void awaitEnd(pid_t child);
     // A copy of pw-cat under another file name, i.e. another application.process.binary.
     QString player(const QString& name) const;
     // The graph cycle of the daemon and of the tests' players, in frames: 256, or the value of
@@ -66,4 +77,5 @@ private:
     std::unique_ptr<QProcess> daemon_;
     std::unique_ptr<QProcess> manager_;
     std::vector<std::unique_ptr<QProcess>> children_;
+    std::vector<pid_t> launched_;
 };
