@@ -49,7 +49,6 @@ for run in $(seq "$runs"); do
             sleep 0.05
         done
         if [ -n "$daemon" ]; then
-            rm -f "$work"/cycles.log
             (cd "$work" && exec env $(tr '\0' '\n' </proc/"$daemon"/environ |
                 grep -E '^(XDG_RUNTIME_DIR|PIPEWIRE_RUNTIME_DIR|PIPEWIRE_REMOTE)=') \
                 pw-profiler -o cycles.log >profiler.log 2>&1) &
