@@ -21,7 +21,7 @@ int main(int argc, char* argv[])
         askToShow(guard.channelName()); // the running copy brings its window back
         return 0;
     }
-    const WarmUp warmUp; // fonts and picture plugins, beside the building of the window
+    const WarmUp warmUp; // fonts and plugins, beside the building of the window
 
     // A signal during construction quits once the window is built (or ends a notice shown meanwhile).
     Eq* window = nullptr;

@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -189,8 +191,11 @@ pid_t PrivatePipeWire::launch(const QStringList& command, double seconds)
 
 void PrivatePipeWire::awaitEnd(pid_t child)
 {
-    if (child > 0)
-        waitpid(child, nullptr, 0);
+    if (child <= 0)
+        return;
+    waitpid(child, nullptr, 0);
+    // Reaped: its id may now be another process's.
+    launched_.erase(std::remove(launched_.begin(), launched_.end(), child), launched_.end());
 }
 
 QString PrivatePipeWire::player(const QString& name) const
