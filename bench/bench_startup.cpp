@@ -4,7 +4,9 @@
 // the OpenGL integration of the xcb platform), the bare dialog without that integration, and the panel
 // as a user starts it (nothing set in its environment). For each it takes the time from the start of
 // the process to its first painted frame (the "first frame" line that KVOR_MARK_FIRST_FRAME turns on)
-// and the processor time it used until then (all its threads, ended ones too). The first few rounds
+// and the processor time it used until then (all its threads, ended ones too: the figure it reports
+// with its mark, else read from outside once the mark is in, when a little more may have run). The
+// first few rounds
 // also read each one's resident memory (VmRSS) two seconds after its frame; the other rounds end each
 // start at its frame. The counters are medians over the rounds, so a start slowed by other work on the
 // machine does not move them, and the panel's ratios to the bare dialog without OpenGL: frame_ratio,
@@ -98,6 +100,14 @@ double cpuMs(pid_t pid)
     return double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6;
 }
 
+// The processor time a program reports with its mark ("processor time <ms> ms"), or 0.
+double reportedCpuMs(const std::string& said)
+{
+    const std::string label = "processor time ";
+    const std::size_t at = said.find(label);
+    return at == std::string::npos ? 0 : std::strtod(said.c_str() + at + label.size(), nullptr);
+}
+
 void endProcess(pid_t pid)
 {
     ::kill(pid, SIGTERM);
@@ -165,7 +175,9 @@ Start startOnce(const std::string& program, const Variables& vars, bool settle)
     }
     Start s;
     s.frameMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    s.cpuMs = cpuMs(pid);
+    s.cpuMs = reportedCpuMs(said);
+    if (s.cpuMs <= 0)
+        s.cpuMs = cpuMs(pid);
     if (settle) {
         std::this_thread::sleep_for(kSettle);
         s.rssMiB = rssMiB(pid);
