@@ -122,6 +122,8 @@ void TestE2eX11::cleanup()
                       ? "running"
                       : qPrintable("ended with " + QString::number(p->exitCode())),
                   p->readAllStandardError().right(4000).constData());
+        if (const QString tray = x->trayState(); !tray.isEmpty())
+            qInfo("tray host: %s", qPrintable(tray));
         qInfo("windows on %s:\n%s", qPrintable(x->name()),
               qPrintable(x->tool("xwininfo", {"-root", "-tree"})));
     }

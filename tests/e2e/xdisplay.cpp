@@ -83,6 +83,20 @@ bool XDisplay::startTray()
     return false;
 }
 
+QString XDisplay::trayState()
+{
+    if (!tray)
+        return {};
+    const QString said = QString::fromLocal8Bit(tray->readAllStandardError().right(2000));
+    if (tray->state() != QProcess::NotRunning)
+        return "running; it said: " + said;
+    if (tray->error() == QProcess::FailedToStart)
+        return "did not start: " + tray->errorString();
+    return (tray->exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
+                                                      : "ended with " + QString::number(tray->exitCode())) +
+           "; it said: " + said;
+}
+
 QByteArray XDisplay::output(const QString& program, const QStringList& arguments, int* exitCode) const
 {
     QProcess process;

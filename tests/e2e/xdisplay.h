@@ -34,6 +34,8 @@ public:
 
     // Starts trayer, a system tray host; true once its panel is on the screen.
     bool startTray();
+    // Whether the tray host runs or how it ended, with the last of what it said; empty without one.
+    QString trayState();
 
     // Runs an X tool against this display; its standard output, empty on failure.
     QString tool(const QString& program, const QStringList& arguments, int* exitCode = nullptr) const;
