@@ -1,17 +1,16 @@
 // Start-up of the panel against a bare Qt dialog, on a private virtual display (Xvfb).
 //
-// Each round starts, one after the other and in a shuffled order, the bare dialog as Qt starts it (with
-// the OpenGL integration of the xcb platform), the bare dialog without that integration, and the panel
-// as a user starts it (nothing set in its environment). For each it takes the time from the start of
-// the process to its first painted frame (the "first frame" line that KVOR_MARK_FIRST_FRAME turns on)
-// and the processor time it used until then (all its threads, ended ones too: the figure it reports
-// with its mark, else read from outside once the mark is in, when a little more may have run). The
-// first few rounds
-// also read each one's resident memory (VmRSS) two seconds after its frame; the other rounds end each
-// start at its frame. The counters are medians over the rounds, so a start slowed by other work on the
-// machine does not move them, and the panel's ratios to the bare dialog without OpenGL: frame_ratio,
-// cpu_ratio and rss_ratio of the medians, paired_frame_ratio the median of each round's own ratio (which
-// a load that changes during the run moves less). The benchmark's own time is the panel's frame.
+// Each round starts, one after the other and in a shuffled order, the bare dialog as Qt starts it (with the
+// OpenGL integration of the xcb platform), the bare dialog without that integration, and the panel as a user
+// starts it (nothing set in its environment). For each it takes the time from the start of the process to its
+// first painted frame (the "first frame" line that KVOR_MARK_FIRST_FRAME turns on) and the processor time it
+// used until then (all its threads, ended ones too: the figure it reports with its mark, else read from
+// outside once the mark is in, when a little more may have run). The first few rounds also read each one's
+// resident memory (VmRSS) two seconds after its frame; the other rounds end each start at its frame. The
+// counters are medians over the rounds, so a start slowed by other work on the machine does not move them,
+// and the panel's ratios to the bare dialog without OpenGL: frame_ratio, cpu_ratio and rss_ratio of the
+// medians, paired_frame_ratio the median of each round's own ratio (which a load that changes during the run
+// moves less). The benchmark's own time is the panel's frame.
 // KVOR_BENCH_ROUNDS sets the number of rounds (default 21).
 //
 // The panel runs from the build's run folder with its engine library and database beside it; the
