@@ -41,6 +41,19 @@ bool QComboBoxEx::event(QEvent* event)
     return QComboBox::event(event);
 }
 
+void QComboBoxEx::changeEvent(QEvent* event)
+{
+    // On a font change the combo box hands the font to its open list, building a plain one first when
+    // there is none; the selector's font comes from its style sheet when the window is first shown, so
+    // that list, with every row styled and laid out in it, would hold up the first frame only to be
+    // replaced by list(). Until list() has built the real one, a font change is only a repaint.
+    if (event->type() == QEvent::FontChange && !list_) {
+        QWidget::changeEvent(event);
+        return;
+    }
+    QComboBox::changeEvent(event);
+}
+
 QComboView* QComboBoxEx::list()
 {
     if (!list_) {
@@ -48,7 +61,11 @@ QComboView* QComboBoxEx::list()
         list_->setStyleSheet(QString::fromLatin1(stylesheets::kProfileList));
         list_->setItemDelegate(new ComboBoxDelegate(list_));
         list_->setSpacing(4);
-        setView(list_); // in place of the plain list the combo box made when its style was set
+        setView(list_);
+        // The font change that QComboBox::changeEvent was spared until now: the list takes the
+        // selector's font and lays out its rows.
+        QEvent fontChange(QEvent::FontChange);
+        QComboBox::changeEvent(&fontChange);
         setMaxVisibleItems(kVisibleRows);
         list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); // the combo box turns it off for popups
         setIconSize(QSize(20, 20));

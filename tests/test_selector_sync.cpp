@@ -31,6 +31,7 @@ private slots:
     void onlyAPressInTheListGivesACode();
     void longNamesStayInTheList();
     void longListScrolls();
+    void listLooksTheSameHoweverLateItIsBuilt();
 
     void tickHandsOverEveryProfile();
     void tickStoresTheSliders();
@@ -380,6 +381,35 @@ void TestSelectorSync::longListScrolls()
     QVERIFY(view->verticalScrollBar()->isVisible());
     QVERIFY(view->verticalScrollBar()->maximum() > 0);
     combo()->hidePopup();
+}
+
+void TestSelectorSync::listLooksTheSameHoweverLateItIsBuilt()
+{
+    // The open list is built when it first opens, after the window has taken its looks from the style
+    // sheets; it must come out as it does when built with the window.
+    EqFixture::seed(EqFixture::profilesTable(
+        {"1,'first','',1,NULL", "2,'a program''s own profile with a long name','/usr/bin/player',0,NULL"}));
+    const auto openList = [](QComboBoxEx* combo) {
+        combo->showPopup();
+        QWidget* list = combo->list()->window();
+        QTest::qWait(0);
+        QImage picture = list->grab().toImage();
+        combo->hidePopup();
+        return picture;
+    };
+    QImage early;
+    {
+        Eq eq;
+        auto* combo = eq.findChild<QComboBoxEx*>(QStringLiteral("combo_profile"));
+        combo->list();
+        eq.show();
+        early = openList(combo);
+    }
+    QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+    f->create();
+    const QImage late = openList(combo());
+    QVERIFY(!early.isNull());
+    QCOMPARE(late, early);
 }
 
 void TestSelectorSync::tickHandsOverEveryProfile()
