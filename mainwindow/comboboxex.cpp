@@ -43,10 +43,11 @@ bool QComboBoxEx::event(QEvent* event)
 
 void QComboBoxEx::changeEvent(QEvent* event)
 {
-    // On a font change the combo box hands the font to its open list, building a plain one first when
-    // there is none; the selector's font comes from its style sheet when the window is first shown, so
-    // that list, with every row styled and laid out in it, would hold up the first frame only to be
-    // replaced by list(). Until list() has built the real one, a font change is only a repaint.
+    // On a font change the combo box gives the font to the popup that holds its open list, building the
+    // popup with a plain list first when there is none. The selector takes its font from its style sheet
+    // when the window is first shown, so that list, with every row styled and laid out in it, would hold
+    // up the first frame only to be replaced by list(). Until list() has built the real one, a font
+    // change is only a repaint.
     if (event->type() == QEvent::FontChange && !list_) {
         QWidget::changeEvent(event);
         return;
@@ -62,8 +63,8 @@ QComboView* QComboBoxEx::list()
         list_->setItemDelegate(new ComboBoxDelegate(list_));
         list_->setSpacing(4);
         setView(list_);
-        // The font change that QComboBox::changeEvent was spared until now: the list takes the
-        // selector's font and lays out its rows.
+        // The font change that QComboBox::changeEvent was spared until now: the popup takes the
+        // selector's font and the list lays out its rows.
         QEvent fontChange(QEvent::FontChange);
         QComboBox::changeEvent(&fontChange);
         setMaxVisibleItems(kVisibleRows);

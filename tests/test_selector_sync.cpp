@@ -410,6 +410,8 @@ void TestSelectorSync::listLooksTheSameHoweverLateItIsBuilt()
     const QImage late = openList(combo());
     QVERIFY(!early.isNull());
     QCOMPARE(late, early);
+    // The popup around the list has the selector's font size, as the combo box gives it on a font change.
+    QCOMPARE(combo()->list()->parentWidget()->font().pixelSize(), combo()->font().pixelSize());
 }
 
 void TestSelectorSync::tickHandsOverEveryProfile()
