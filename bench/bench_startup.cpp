@@ -212,7 +212,7 @@ public:
         if (pid == 0) {
             const int out = ::dup(fd[1]); // without close-on-exec
             ::execlp("Xvfb", "Xvfb", "-displayfd", std::to_string(out).c_str(), "-screen", "0", "1024x768x24",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+                     "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             std::_Exit(127);
         }
         ::close(fd[1]);

@@ -141,13 +141,10 @@ void TestAppProcess::installedProgram()
         wrapper = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     } else if (folder == "read-only" && root) {
         // Permissions do not stop root: the folder is mounted read-only in a mount namespace of its own.
-        wrapper = QStringList{"unshare",
-                              "-m",
-                              "sh",
-                              "-c",
-                              "mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\" \"$0\" && "
-                              "exec \"$@\"",
-                              prefix};
+        QString whyNot;
+        wrapper = ProgramRun::readOnlyMountWrapper(prefix, &whyNot);
+        if (wrapper.isEmpty())
+            QSKIP(qPrintable(whyNot));
     } else if (folder == "read-only") {
         QVERIFY(QFile::setPermissions(prefix + "/config", QFile::ReadOwner | QFile::ExeOwner));
     }
@@ -159,9 +156,8 @@ void TestAppProcess::installedProgram()
 
     if (!dataFolder) {
         QByteArray log;
-        QTRY_VERIFY_WITH_TIMEOUT((log += process->readAllStandardError()).contains("db init failed"), 10000);
-        if (process->state() == QProcess::NotRunning && root && log.contains("mount"))
-            QSKIP("the folder cannot be made read-only here (no mount namespace for root)");
+        QTRY_VERIFY2_WITH_TIMEOUT((log += process->readAllStandardError()).contains("db init failed"),
+                                  log.constData(), 10000);
         QVERIFY(log.contains("cannot be opened"));
         QVERIFY(log.contains("/proc/kvorsound-data/kvorsound/db.sqlite")); // where, the last place tried
         QTest::qWait(300);
@@ -174,9 +170,6 @@ void TestAppProcess::installedProgram()
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(engineStarts() || process->state() == QProcess::NotRunning, 10000);
-    if (process->state() == QProcess::NotRunning && root && folder == "read-only" &&
-        process->readAllStandardError().contains("mount"))
-        QSKIP("the folder cannot be made read-only here (no mount namespace for root)");
     QVERIFY2(engineStarts(), process->readAllStandardError().constData());
     QVERIFY(ProgramRun::quit(process));
     QCOMPARE(process->exitCode(), 0);
@@ -389,12 +382,11 @@ void TestAppProcess::readOnlyConfigFolder()
     QProcess* second = nullptr;
     if (::geteuid() == 0) {
         // Permissions do not stop root: config/ is mounted read-only in a mount namespace of its own.
-        second = run.startThrough({"unshare", "-m", "sh", "-c",
-                                   "mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\" \"$0\" && "
-                                   "exec \"$@\"",
-                                   run.path("config")});
-        if (second->waitForFinished(1000) && run.engineCalls("start_engine") < 2)
-            QSKIP("config/ cannot be made read-only here (no mount namespace for root)");
+        QString whyNot;
+        const QStringList wrapper = ProgramRun::readOnlyMountWrapper(run.path("config"), &whyNot);
+        if (wrapper.isEmpty())
+            QSKIP(qPrintable(whyNot));
+        second = run.startThrough(wrapper);
     } else {
         QFile::setPermissions(run.path("config"), QFile::ReadOwner | QFile::ExeOwner);
         QFile::setPermissions(run.path("config/db.sqlite"), QFile::ReadOwner);

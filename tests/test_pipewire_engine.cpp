@@ -174,6 +174,9 @@ void TestPipeWireEngine::init()
 
 void TestPipeWireEngine::cleanup()
 {
+    // What the graph looked like when a test failed (most fail waiting for a default or a link).
+    if (QTest::currentTestFailed() && pipewire_)
+        qInfo("the graph at the failure:\n%s", qPrintable(PrivatePipeWire::describe(pipewire_->dump())));
     if (engineRunning_)
         stop_();
     engineRunning_ = false;

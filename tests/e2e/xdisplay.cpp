@@ -34,7 +34,10 @@ XDisplay::XDisplay()
 {
     server = std::make_unique<QProcess>();
     // -displayfd 1: the server picks a free display number and writes it to its standard output.
-    server->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-br"});
+    // -noreset: a server resets itself whenever its last client leaves and refuses the clients that
+    // connect meanwhile (a program started just as the tray host or a probe ends).
+    server->start("Xvfb",
+                  {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-br", "-noreset"});
     if (!server->waitForStarted(5000)) {
         reason = "Xvfb cannot be started: " + server->errorString();
         return;

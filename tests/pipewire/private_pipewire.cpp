@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QThread>
@@ -238,6 +239,30 @@ QString PrivatePipeWire::defaultName(const QJsonArray& graph, const QString& key
         }
     }
     return {};
+}
+
+QString PrivatePipeWire::describe(const QJsonArray& graph)
+{
+    QString text;
+    for (const char* key : {"default.audio.sink", "default.configured.audio.sink"})
+        text += QStringLiteral("%1: %2\n").arg(key, defaultName(graph, key));
+    QHash<int, QString> names;
+    for (const QJsonObject& node : objects(graph, "Node")) {
+        const QJsonObject info = node.value("info").toObject();
+        const QJsonObject p = props(node);
+        const int id = node.value("id").toInt();
+        names.insert(id, p.value("node.name").toString());
+        text += QStringLiteral("node %1 %2 (%3, %4)\n")
+                    .arg(id)
+                    .arg(names.value(id), p.value("media.class").toString(), info.value("state").toString());
+    }
+    for (const QJsonObject& link : objects(graph, "Link")) {
+        const QJsonObject info = link.value("info").toObject();
+        text += QStringLiteral("link %1 -> %2 (%3)\n")
+                    .arg(names.value(info.value("output-node-id").toInt()),
+                         names.value(info.value("input-node-id").toInt()), info.value("state").toString());
+    }
+    return text;
 }
 
 bool PrivatePipeWire::waitFor(const std::function<bool()>& condition, int milliseconds)

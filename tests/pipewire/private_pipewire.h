@@ -65,6 +65,8 @@ public:
     // The objects of a type ("Node", "Link", "Client") whose property matches.
     static std::vector<QJsonObject> objects(const QJsonArray& graph, const QString& type);
     static QJsonObject props(const QJsonObject& object);
+    // The defaults, nodes and links of the graph in a few lines, for a failed test to say what it saw.
+    static QString describe(const QJsonArray& graph);
     // Polls the condition every 50 ms until it holds or the time is up.
     static bool waitFor(const std::function<bool()>& condition, int milliseconds);
 

@@ -101,6 +101,24 @@ public:
         return engineCalls("start_engine") >= n;
     }
 
+    // For root, whom permissions do not stop: a wrapper that runs the program with folder mounted
+    // read-only in a mount namespace of its own. Empty where that cannot be had (a chroot, a container
+    // without the right to mount), with the reason in whyNot; the probe checks that a write is refused.
+    static QStringList readOnlyMountWrapper(const QString& folder, QString* whyNot)
+    {
+        const QString script = "mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\" \"$0\" && ";
+        QProcess probe;
+        probe.start("unshare", {"-m", "sh", "-c", script + "! touch \"$0/.kvor-probe\" 2>/dev/null", folder});
+        const bool finished = probe.waitForFinished(10000);
+        if (finished && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return {"unshare", "-m", "sh", "-c", script + "exec \"$@\"", folder};
+        const QString said = QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
+        *whyNot = "no read-only mount namespace here: " +
+                  (said.isEmpty() ? probe.errorString() : said.section('\n', 0, 0));
+        QFile::remove(folder + "/.kvor-probe");
+        return {};
+    }
+
     static bool quit(QProcess* process)
     {
         process->terminate(); // SIGTERM: the program closes its window the normal way

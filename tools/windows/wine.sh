@@ -5,7 +5,8 @@
 # The Wine prefix is KVOR_WINEPREFIX (default: build/windows/wineprefix); the first run creates it. Nothing
 # needs a display or shows a window on one: the prefix uses Wine's null graphics driver and never offers
 # to install Mono or Gecko. A 32-bit program on a machine whose kernel cannot run 32-bit Linux programs
-# (Wine's i386 loader) ends with 77, the tests' "skipped" code.
+# (Wine's i386 loader), or where a 32-bit Windows program does not run, ends with 77, the tests'
+# "skipped" code.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 : "${KVOR_WINEPREFIX:=$here/../../build/windows/wineprefix}"
@@ -59,5 +60,26 @@ mkdir -p "$(dirname "$WINEPREFIX")"
         [ -f "$WINEPREFIX/.kvor-ready" ] || exit 1
     fi
 ) 9>"$WINEPREFIX.lock"
+
+# A loader that starts is not enough (an emulator registered for i386 programs runs it, and Wine then
+# cannot start): whether 32-bit Windows programs run is found once per prefix by starting one, Wine's
+# own 32-bit cmd.exe, under a short timeout.
+if [ "$loader" = "$wine32" ]; then
+    probe=$WINEPREFIX/.kvor-i386
+    (
+        flock 9
+        if [ ! -f "$probe" ]; then
+            if timeout -k 5 60 "$wine32" cmd.exe /c exit 0 >/dev/null 2>&1; then
+                echo yes >"$probe"
+            else
+                echo no >"$probe"
+            fi
+        fi
+    ) 9>"$WINEPREFIX.lock"
+    if [ "$(cat "$probe")" != yes ]; then
+        echo "skipped: this machine cannot run 32-bit Windows programs (Wine's i386 loader starts, but a 32-bit Windows program did not run within 60 s)"
+        exit 77
+    fi
+fi
 
 exec "$loader" "$@"
