@@ -25,23 +25,8 @@ machine() {
     od -An -tx2 -j$((offset + 4)) -N2 "$1" | tr -d ' '
 }
 
-loader=$wine64
-if [ "$(machine "$1")" = "014c" ]; then
-    if ! "$wine32" --version >/dev/null 2>&1; then
-        echo "skipped: this machine cannot run 32-bit programs (Wine's i386 loader needs a kernel with IA-32 emulation)"
-        exit 77
-    fi
-    loader=$wine32
-fi
-export WINELOADER="$loader"
-
-# KVOR_WINE_DLL_DIRS, folders of this machine separated by colons, go before Windows' own PATH.
-if [ -n "${KVOR_WINE_DLL_DIRS:-}" ]; then
-    WINEPATH=$(printf '%s' "$KVOR_WINE_DLL_DIRS" | tr ':' '\n' | sed 's/^/Z:/' | paste -sd ';')
-    export WINEPATH
-fi
-
-# The prefix, made once: later runs wait here while another one makes it.
+# The prefix, made once by the 64-bit loader with nothing of the program's environment (a 32-bit
+# loader or the program's DLL folders make it fail): later runs wait here while another one makes it.
 mkdir -p "$(dirname "$WINEPREFIX")"
 (
     flock 9
@@ -60,6 +45,16 @@ mkdir -p "$(dirname "$WINEPREFIX")"
         [ -f "$WINEPREFIX/.kvor-ready" ] || exit 1
     fi
 ) 9>"$WINEPREFIX.lock"
+
+loader=$wine64
+if [ "$(machine "$1")" = "014c" ]; then
+    if ! "$wine32" --version >/dev/null 2>&1; then
+        echo "skipped: this machine cannot run 32-bit programs (Wine's i386 loader needs a kernel with IA-32 emulation)"
+        exit 77
+    fi
+    loader=$wine32
+fi
+export WINELOADER="$loader"
 
 # A loader that starts is not enough (an emulator registered for i386 programs runs it, and Wine then
 # cannot start): whether 32-bit Windows programs run is found once per prefix by starting one, Wine's
@@ -80,6 +75,12 @@ if [ "$loader" = "$wine32" ]; then
         echo "skipped: this machine cannot run 32-bit Windows programs (Wine's i386 loader starts, but a 32-bit Windows program did not run within 60 s)"
         exit 77
     fi
+fi
+
+# KVOR_WINE_DLL_DIRS, folders of this machine separated by colons, go before Windows' own PATH.
+if [ -n "${KVOR_WINE_DLL_DIRS:-}" ]; then
+    WINEPATH=$(printf '%s' "$KVOR_WINE_DLL_DIRS" | tr ':' '\n' | sed 's/^/Z:/' | paste -sd ';')
+    export WINEPATH
 fi
 
 exec "$loader" "$@"
