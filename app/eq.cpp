@@ -125,7 +125,7 @@ void Eq::load_engine_once()
     if (engine_loaded)
         return;
     engine_loaded = true;
-    if (enginelib::load(engine_lib, app_dir)) {
+    if (enginelib::load(engine_lib, engineFolderOf(app_dir))) {
         start_engine = enginelib::entryPoint<start_engine_fn>(engine_lib, "start_engine");
         stop_engine = enginelib::entryPoint<stop_engine_fn>(engine_lib, "stop_engine");
         update_eq = enginelib::entryPoint<update_eq_fn>(engine_lib, "update_eq");

@@ -3,11 +3,14 @@
 namespace enginelib
 {
 
-bool load(QLibrary& library, const QString& appDir)
+bool load(QLibrary& library, const QString& folder)
 {
-    library.setFileName(appDir + QStringLiteral("/engine"));
+    library.setFileName(folder + QStringLiteral("/engine"));
     const bool loaded = library.load();
-    qDebug("%s", loaded ? "engine library loaded" : "engine library NOT loaded");
+    if (loaded)
+        qDebug("engine library loaded from %s", qPrintable(library.fileName()));
+    else
+        qDebug("engine library NOT loaded");
     return loaded;
 }
 

@@ -8,9 +8,9 @@
 namespace enginelib
 {
 
-// Loads "<appDir>/engine" (QLibrary adds the platform's prefix and suffix: engine.dll, libengine.so)
-// and logs whether it loaded.
-bool load(QLibrary& library, const QString& appDir);
+// Loads "<folder>/engine" (QLibrary adds the platform's prefix and suffix: engine.dll, libengine.so)
+// and logs whether it loaded, and from where.
+bool load(QLibrary& library, const QString& folder);
 
 // One entry point by name, or null when the library is not loaded or lacks the export.
 template <typename Fn> Fn entryPoint(QLibrary& library, const char* name)

@@ -1,6 +1,8 @@
 // The settings dialog's results and the interface language.
 #include "app/eq.h"
 
+#include "app/appdir.h"
+
 #include "prefs/settings.h"
 #include "store/profilestore.h"
 
@@ -53,8 +55,11 @@ void Eq::load_language(QString code)
     // One translator, reused: a failed load leaves none installed and the English source texts show.
     if (!translator.isEmpty())
         QCoreApplication::removeTranslator(&translator);
-    if (translator.load(QStringLiteral("eq_") + code, app_dir + QStringLiteral("/lang")))
+    const QString folder = translationsFolderOf(app_dir);
+    if (translator.load(QStringLiteral("eq_") + code, folder)) {
         QCoreApplication::installTranslator(&translator);
+        qDebug("translation eq_%s loaded from %s", qPrintable(code), qPrintable(folder));
+    }
     ui.retranslateUi(this);
     set_enable_text(ui.check_enable->checkState());
     if (settings_dialog)

@@ -1,6 +1,31 @@
 # cmake --install build --prefix <folder>: the program keeps its data beside itself, so everything goes
 # into that one folder (the program, the engine library, lang/ and an empty config/), and a Desktop Entry
 # that points there goes where the desktop's menu looks for one.
+#
+# With KVOR_SYSTEM_LAYOUT (a distribution package): the program in bin/, the engine in
+# lib/<multiarch>/kvorsound/, the translations in share/kvorsound/lang/, the icon theme's files, the
+# Desktop Entry and the AppStream metainfo under share/, named by the application's id; no config/ (the
+# profiles go to each user's data folder).
+if(KVOR_SYSTEM_LAYOUT)
+    install(TARGETS kvorsound RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    if(TARGET engine)
+        # Loaded by the program, never run: no execute bit.
+        install(FILES $<TARGET_FILE:engine> DESTINATION ${KVOR_ENGINE_INSTALL_DIR})
+    endif()
+    install(DIRECTORY ${KVOR_RUN_DIR}/lang/ DESTINATION ${KVOR_LANG_INSTALL_DIR} FILES_MATCHING PATTERN "*.qm")
+    install(DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+    set(KVOR_DESKTOP_EXEC kvorsound)
+    set(KVOR_DESKTOP_ICON ${KVOR_APP_ID})
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/kvorsound.desktop.in ${CMAKE_BINARY_DIR}/${KVOR_APP_ID}.desktop @ONLY)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/kvorsound.metainfo.xml.in
+                   ${CMAKE_BINARY_DIR}/${KVOR_APP_ID}.metainfo.xml @ONLY)
+    install(FILES ${CMAKE_BINARY_DIR}/${KVOR_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${CMAKE_BINARY_DIR}/${KVOR_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/kvorsound.1)
+        install(FILES ${CMAKE_CURRENT_LIST_DIR}/kvorsound.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endif()
+    return()
+endif()
 
 install(TARGETS kvorsound RUNTIME DESTINATION .)
 if(TARGET engine)

@@ -10,11 +10,14 @@ packages=(
     # tools/artgen writes the background with libpng
     libpng-dev
     # the title font
+    libqt5svg5-dev
     fonts-noto-core
     # a virtual display for machines without one, screenshots and real X input
     xvfb xauth x11-utils x11-apps imagemagick xdotool trayer
     # the audio tests: a private PipeWire and sox to measure with
     pipewire pipewire-bin wireplumber dbus-daemon sox
+    # the check of a system install's layout (tools/deb.sh --layout)
+    appstream desktop-file-utils
     # the developer tool tools/crash_trials.py
     python3
     # the Windows builds (MinGW-w64 with posix threads), their tests under Wine and the setup programs

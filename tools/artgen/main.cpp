@@ -1,5 +1,5 @@
 // artgen: draws the program's pictures into a folder.
-//   artgen <folder> [--ico <file>] [--preview <file>]
+//   artgen <folder> [--ico <file>] [--preview <file>] [--icons <folder> [--icon-name <name>]]
 #include "artwork.h"
 
 #include <QCommandLineParser>
@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSvgGenerator>
 #include <QTextStream>
 #include <QtEndian>
 
@@ -145,6 +146,40 @@ static bool saveRawPixels(const QImage& image, const QString& path, QTextStream&
     return ok;
 }
 
+// The logo as an icon theme has it: PNGs of the theme's usual sizes and a scalable SVG, all drawn by
+// the same code as logo.png.
+static bool saveThemeIcons(const QDir& theme, const QString& name, QTextStream& err)
+{
+    const art::Picture& logo = *art::findPicture("logo.png");
+    bool ok = true;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = QStringLiteral("hicolor/%1x%1/apps").arg(size);
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(qreal(size) / logo.size.width(), qreal(size) / logo.size.height());
+        logo.draw(p);
+        p.end();
+        ok = theme.mkpath(folder) && save(image, theme.filePath(folder + '/' + name + ".png"), "png", err) &&
+             ok;
+    }
+    const QString folder = QStringLiteral("hicolor/scalable/apps");
+    QSvgGenerator svg;
+    svg.setFileName(theme.filePath(folder + '/' + name + ".svg"));
+    svg.setSize(logo.size);
+    svg.setViewBox(QRect(QPoint(0, 0), logo.size));
+    svg.setTitle(QStringLiteral("KVOR Sound"));
+    if (!theme.mkpath(folder)) {
+        err << "artgen: cannot create " << theme.filePath(folder) << "\n";
+        return false;
+    }
+    QPainter p(&svg);
+    p.setRenderHint(QPainter::Antialiasing);
+    logo.draw(p);
+    return ok;
+}
+
 int main(int argc, char** argv)
 {
     // No window is ever shown; do not depend on a display.
@@ -159,8 +194,17 @@ int main(int argc, char** argv)
     parser.addPositionalArgument("folder", "Folder to write the pictures into.");
     const QCommandLineOption ico("ico", "Also write the Windows application icon to <file>.", "file");
     const QCommandLineOption preview("preview", "Also write a preview of the main window to <file>.", "file");
+    const QCommandLineOption icons(
+        "icons",
+        "Also write the application icon as an icon theme's files (hicolor/<size>/apps/"
+        "<name>.png and hicolor/scalable/apps/<name>.svg) into <folder>.",
+        "folder");
+    const QCommandLineOption iconName("icon-name", "The file name of the theme's icons.", "name",
+                                      "sound.kvor.KvorSound");
     parser.addOption(ico);
     parser.addOption(preview);
+    parser.addOption(icons);
+    parser.addOption(iconName);
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(1);
@@ -188,5 +232,7 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(preview))
         ok = save(art::renderPreview(), parser.value(preview), "png", err) && ok;
+    if (parser.isSet(icons))
+        ok = saveThemeIcons(QDir(parser.value(icons)), parser.value(iconName), err) && ok;
     return ok ? 0 : 1;
 }
