@@ -107,7 +107,8 @@ private slots:
     void stopLeavesNothing_data();
     void stopLeavesNothing();
     void daemonLaterAndRestarted();
-    void latencyOneCycleReported();
+    void noAddedLatency_data();
+    void noAddedLatency();
     void noGapsUnderChurn();
     void deviceVolume_data();
     void deviceVolume();
@@ -131,9 +132,9 @@ private:
 
     // Plays the samples (to the default output, or to target) and records, in one stream and so in
     // the same graph cycles, the player's own left channel (channel 0) and the left channel of the
-    // test output's monitor (channel 1).
+    // test output's monitor (channel 1). The player asks for a graph cycle of the given frames.
     Recording meter(const std::vector<float>& samples, const QString& target = {},
-                    const std::function<void()>& whilePlaying = {});
+                    const std::function<void()>& whilePlaying = {}, int quantum = kQuantum);
     // The id of the node with that name, -1 while there is none.
     static int nodeId(const QJsonArray& graph, const QString& node);
     // The id of a port of the node with that name, -1 while there is none.
@@ -357,7 +358,7 @@ void TestPipeWireEngine::anotherOutputPicked()
         [&] {
             const QJsonArray graph = pipewire_->dump();
             return PrivatePipeWire::defaultName(graph, "default.configured.audio.sink") == kSinkName &&
-                   linked(graph, kSinkName + ".output", second);
+                   linked(graph, kSinkName, second);
         },
         5000));
     const Recording recording = playAndRecord({{"player-a", 1000}}, 1.5, {}, second);
@@ -472,7 +473,7 @@ QString TestPipeWireEngine::nodeState(const QJsonArray& graph, const QString& no
 }
 
 Recording TestPipeWireEngine::meter(const std::vector<float>& samples, const QString& target,
-                                    const std::function<void()>& whilePlaying)
+                                    const std::function<void()>& whilePlaying, int quantum)
 {
     const QString file = pipewire_->path("meter.wav"), signal = pipewire_->path("signal.wav");
     writeSamples(signal, samples);
@@ -481,8 +482,8 @@ Recording TestPipeWireEngine::meter(const std::vector<float>& samples, const QSt
         pipewire_->spawn({"pw-record", "-P", "{ node.name = kvor_meter node.autoconnect = false }", "--rate",
                           "48000", "--channels", "2", "--format", "f32", file},
                          seconds + 20);
-    QStringList player{pipewire_->player("player-a"), "-p", "--latency", kLatency, "-P",
-                       "{ node.name = kvor_source }"};
+    QStringList player{pipewire_->player("player-a"), "-p", "--latency",
+                       QString::number(quantum),      "-P", "{ node.name = kvor_source }"};
     if (!target.isEmpty())
         player << "--target" << target;
     QProcess* source = pipewire_->spawn(player << signal, seconds + 10);
@@ -547,37 +548,47 @@ std::pair<int, bool> steadyDelay(const std::vector<int>& delays)
 
 } // namespace
 
-void TestPipeWireEngine::latencyOneCycleReported()
+void TestPipeWireEngine::noAddedLatency_data()
 {
-    // The same noise straight to the output and through the engine: the engine adds one graph cycle,
-    // the same all along, and says so on its sink's ports.
-    const std::vector<float> samples = noise(0.1, 2.0);
-    const std::vector<int> direct = settledDelays(meter(samples, pipewire_->outputName()));
+    QTest::addColumn<int>("quantum"); // the graph cycle the player asks for, in frames
+    for (int quantum : {64, 256, 1024, 2048})
+        QTest::newRow(qPrintable(QStringLiteral("%1 frames").arg(quantum))) << quantum;
+}
+
+void TestPipeWireEngine::noAddedLatency()
+{
+    // Impulses straight to the output and through the engine arrive at the same frame: the engine's
+    // nodes run in the graph cycle of the player, before the output, whatever its length. The sink's
+    // ports report no cycle of their own.
+    QFETCH(int, quantum);
+    const std::vector<float> signal = impulses(0.5, 2.0, 4801);
+    const std::vector<int> direct =
+        impulseDelays(meter(signal, pipewire_->outputName(), {}, quantum), 0.25, 3 * 2048);
     const auto [straight, straightSteady] = steadyDelay(direct);
     QVERIFY2(straightSteady, qPrintable("straight to the output: " + delaysText(direct)));
 
     startEngine(kFlat);
     QVERIFY(engineIsDefault());
-    const std::vector<int> engine = settledDelays(meter(samples));
+    const std::vector<int> engine = impulseDelays(meter(signal, {}, {}, quantum), 0.25, 3 * 2048);
     const auto [through, throughSteady] = steadyDelay(engine);
-    QVERIFY2(throughSteady && through == straight + kQuantum,
+    qInfo("straight: %d frames; through the engine: %d frames", straight, through);
+    QVERIFY2(throughSteady && through == straight,
              qPrintable(QStringLiteral("straight: %1 frames; through the engine: %2")
                             .arg(straight)
                             .arg(delaysText(engine))));
-    qInfo("added latency: %d frames", through - straight);
 
-    bool reported = false;
     const QJsonArray graph = pipewire_->dump();
+    const int sinkPort = portId(graph, kSinkName, "playback_FL");
+    QVERIFY(sinkPort >= 0);
     for (const QJsonObject& port : PrivatePipeWire::objects(graph, "Port")) {
-        if (port.value("id").toInt() != portId(graph, kSinkName, "playback_FL"))
+        if (port.value("id").toInt() != sinkPort)
             continue;
         for (const QJsonValue& latency :
              port.value("info").toObject().value("params").toObject().value("Latency").toArray())
-            if (latency.toObject().value("direction").toString() == "Input")
-                reported = latency.toObject().value("minQuantum").toDouble() == 1.0 &&
-                           latency.toObject().value("maxQuantum").toDouble() == 1.0;
+            QVERIFY2(latency.toObject().value("minQuantum").toDouble() == 0.0 &&
+                         latency.toObject().value("maxQuantum").toDouble() == 0.0,
+                     "the sink's ports report a cycle of latency");
     }
-    QVERIFY2(reported, "the sink's ports do not report one cycle of latency");
 }
 
 namespace
@@ -642,7 +653,7 @@ Recording TestPipeWireEngine::churn(const std::vector<float>& signal, const QStr
 void TestPipeWireEngine::noGapsUnderChurn()
 {
     // While noise plays, other programs come and go. Straight to the output, and then through the
-    // engine: what the engine plays is the input, one cycle later, without a gap or a jump of its own.
+    // engine: what the engine plays is the input, in the same cycle, without a gap or a jump of its own.
     // KVOR_CHURN_ROUNDS asks for more rounds than the usual three (tools/churn_gaps.sh).
     const int asked = qEnvironmentVariableIntValue("KVOR_CHURN_ROUNDS");
     const std::vector<float> signal = noise(0.1, 2.0 * (asked > 0 ? asked : 3) + 1.5);
@@ -661,10 +672,10 @@ void TestPipeWireEngine::noGapsUnderChurn()
     // more is run once again: an engine that loses at every coming and going does so both times. Not
     // for tools/churn_gaps.sh, which counts every run as it comes.
     const std::size_t most = 2 * machine.count() + 2;
-    Losses engine = lossesOf(churn(signal), signal, straight + kQuantum);
+    Losses engine = lossesOf(churn(signal), signal, straight);
     if (engine.count() > most && asked <= 0) {
         qInfo("through the engine, first run: %s; once more", qPrintable(engine.text()));
-        engine = lossesOf(churn(signal), signal, straight + kQuantum);
+        engine = lossesOf(churn(signal), signal, straight);
     }
     qInfo("under churn, straight to the output: %s; through the engine: %s", qPrintable(machine.text()),
           qPrintable(engine.text()));
@@ -729,8 +740,7 @@ void TestPipeWireEngine::idleLetsTheOutputSuspend()
                  [&] { return nodeState(pipewire_->dump(), pipewire_->outputName()) == "suspended"; }, 12000),
              qPrintable("the output stays " + nodeState(pipewire_->dump(), pipewire_->outputName())));
     const QJsonArray graph = pipewire_->dump();
-    for (const QString& node : {kSinkName, kSinkName + ".output"})
-        QVERIFY2(nodeState(graph, node) != "running", qPrintable(node + " keeps running"));
+    QVERIFY2(nodeState(graph, kSinkName) != "running", qPrintable(kSinkName + " keeps running"));
 }
 
 void TestPipeWireEngine::startedBeforeTheDaemon_data()
@@ -757,10 +767,9 @@ void TestPipeWireEngine::startedBeforeTheDaemon()
     if (!why.isEmpty())
         QSKIP(qPrintable("no PipeWire daemon can run here: " + why));
     QVERIFY(engineIsDefault(10000));
-    QVERIFY2(PrivatePipeWire::waitFor(
-                 [&] { return linked(pipewire_->dump(), kSinkName + ".output", second); }, 3000),
+    QVERIFY2(PrivatePipeWire::waitFor([&] { return linked(pipewire_->dump(), kSinkName, second); }, 3000),
              "the engine does not play on the user's output");
-    QVERIFY(!linked(pipewire_->dump(), kSinkName + ".output", pipewire_->outputName()));
+    QVERIFY(!linked(pipewire_->dump(), kSinkName, pipewire_->outputName()));
     stop_();
     engineRunning_ = false;
     QCOMPARE(PrivatePipeWire::defaultName(pipewire_->dump(), "default.configured.audio.sink"), second);
@@ -780,7 +789,7 @@ void TestPipeWireEngine::startAfterAKill()
         3000));
     startEngine(kFlat);
     QVERIFY(engineIsDefault());
-    QVERIFY(linked(pipewire_->dump(), kSinkName + ".output", inUse));
+    QVERIFY(linked(pipewire_->dump(), kSinkName, inUse));
     stop_();
     engineRunning_ = false;
     QCOMPARE(PrivatePipeWire::defaultName(pipewire_->dump(), "default.configured.audio.sink"), inUse);

@@ -3,6 +3,7 @@
 #include <pipewire/extensions/metadata.h>
 #include <spa/utils/json.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -179,6 +180,15 @@ std::map<std::string, uint32_t> Graph::outputPorts(uint32_t nodeId) const
     return found;
 }
 
+std::map<std::string, uint32_t> Graph::monitorPorts(uint32_t nodeId) const
+{
+    std::map<std::string, uint32_t> found;
+    for (const auto& [id, port] : ports_)
+        if (port.nodeId == nodeId && port.output && port.monitor)
+            found.emplace(port.channel, id);
+    return found;
+}
+
 std::string Graph::executableOf(uint32_t nodeId) const
 {
     const GraphNode* found = node(nodeId);
@@ -211,13 +221,6 @@ void Graph::setConfiguredSink(const std::optional<std::string>& name)
         pw_metadata_set_property(metadata, PW_ID_CORE, kConfiguredSinkKey, nullptr, nullptr);
 }
 
-void Graph::setTarget(uint32_t nodeId, uint32_t targetSerial)
-{
-    if (metadata_)
-        pw_metadata_set_property(reinterpret_cast<pw_metadata*>(metadata_), nodeId, "target.object", "Spa:Id",
-                                 std::to_string(targetSerial).c_str());
-}
-
 void Graph::destroy(uint32_t id)
 {
     if (destroyed_.insert(id).second)
@@ -233,6 +236,9 @@ void Graph::onGlobal(void* data, uint32_t id, uint32_t, const char* type, uint32
         node.mediaClass = text(props, PW_KEY_MEDIA_CLASS);
         node.clientId = number(props, PW_KEY_CLIENT_ID);
         node.serial = number(props, PW_KEY_OBJECT_SERIAL);
+        const uint32_t priority = number(props, PW_KEY_PRIORITY_SESSION);
+        node.priority =
+            priority == SPA_ID_INVALID ? 0 : static_cast<int>(std::min<uint32_t>(priority, INT_MAX));
     } else if (std::strcmp(type, PW_TYPE_INTERFACE_Port) == 0) {
         GraphPort& port = self->ports_[id];
         port.nodeId = number(props, PW_KEY_NODE_ID);

@@ -19,6 +19,7 @@ struct GraphNode {
     std::string mediaClass; // media.class, e.g. "Audio/Sink" or "Stream/Output/Audio"
     uint32_t clientId = SPA_ID_INVALID;
     uint32_t serial = SPA_ID_INVALID; // object.serial
+    int priority = 0;                 // priority.session: the session manager's preference among outputs
 };
 
 struct GraphPort {
@@ -55,6 +56,8 @@ public:
     // The playback (non-monitor input) ports of a node, by channel name.
     std::map<std::string, uint32_t> inputPorts(uint32_t nodeId) const;
     std::map<std::string, uint32_t> outputPorts(uint32_t nodeId) const;
+    // The monitor ports of a sink, by channel name.
+    std::map<std::string, uint32_t> monitorPorts(uint32_t nodeId) const;
 
     // The file name of the executable behind a node: the client's application.process.binary, else
     // the name of the client process's executable; empty when neither is known yet.
@@ -72,8 +75,6 @@ public:
     const std::string& defaultSink() const { return defaultSink_; }
     // Sets default.configured.audio.sink, or removes it for nullopt.
     void setConfiguredSink(const std::optional<std::string>& name);
-    // Asks the session manager to move a stream node to another node (target.object).
-    void setTarget(uint32_t nodeId, uint32_t targetSerial);
 
     // Destroys an object of the graph (for links made by the session manager that we replace).
     void destroy(uint32_t id);
