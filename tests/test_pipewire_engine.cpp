@@ -118,6 +118,9 @@ private slots:
     void startAfterAKill();
     void stopFadesOut_data();
     void stopFadesOut();
+    void recordersHearTheSound_data();
+    void recordersHearTheSound();
+    void startAndStopWithoutAGap();
 
 private:
     bool engineIsDefault(int milliseconds = 5000) const;
@@ -847,6 +850,80 @@ void TestPipeWireEngine::stopFadesOut()
     const std::vector<double> levels = soundingWindows(toneLevels(recording, 1000));
     QVERIFY2(levels.size() > 20 && near(typicalLevel({levels.end() - 8, levels.end()}), kToneLevel, 1.0),
              qPrintable(windowsText(recording, 1000)));
+}
+
+void TestPipeWireEngine::recordersHearTheSound_data()
+{
+    QTest::addColumn<bool>("recorderFirst"); // the recorder runs before the engine starts
+    QTest::addColumn<QString>("target");     // the sink whose monitor it records; empty: the default's
+    QTest::newRow("the default's monitor, recorder started first") << true << QString();
+    QTest::newRow("the default's monitor, recorder started later") << false << QString();
+    QTest::newRow("the equalizer device's monitor") << false << kSinkName;
+}
+
+void TestPipeWireEngine::recordersHearTheSound()
+{
+    // A screen recorder's desktop sound: it hears the equalized sound, whether it follows the default
+    // output (and is moved to the engine's device when the engine starts) or records the device.
+    QFETCH(bool, recorderFirst);
+    QFETCH(QString, target);
+    const QString file = pipewire_->path("monitor.wav");
+    QProcess* recorder = nullptr;
+    const auto startRecorder = [&] {
+        QStringList command{"pw-record", "-P",       "{ stream.capture.sink = true }",
+                            "--rate",    "48000",    "--channels",
+                            "2",         "--format", "f32"};
+        if (!target.isEmpty())
+            command << "--target" << target;
+        recorder = pipewire_->spawn(command << file, 30);
+        QVERIFY(PrivatePipeWire::waitFor(
+            [&] { return nodeState(pipewire_->dump(), "pw-record") == "running"; }, 5000));
+    };
+    if (recorderFirst)
+        startRecorder();
+    startEngine(moved(kBand1kHz, 6));
+    QVERIFY(engineIsDefault());
+    if (!recorderFirst)
+        startRecorder();
+    const Recording heard = playAndRecord({{"player-a", 1000}}, 1.5);
+    QVERIFY2(near(levelOf(heard, 1000), kToneLevel + 6, 1.0), qPrintable(windowsText(heard, 1000)));
+    const Recording recorded = endRecording(recorder, file);
+    QVERIFY2(near(levelOf(recorded, 1000), kToneLevel + 6, 1.0), qPrintable(windowsText(recorded, 1000)));
+}
+
+void TestPipeWireEngine::startAndStopWithoutAGap()
+{
+    // A tone plays while the engine starts and, later, stops, with a flat profile: the output plays
+    // the tone on, without a silence longer than one graph cycle (a busy machine may lose one more
+    // while the session manager moves the player). The largest step from one sample to the next is
+    // reported against the tone's own: where a link is replaced by another, the old one may stop a
+    // cycle before the new one plays, or both may play for a moment.
+    const double ownStep = 0.25 * 2 * M_PI * 1000 / 48000;
+    const Recording recording = playAndRecord({{"player-a", 1000}}, 4.0, [&] {
+        QTest::qWait(1200);
+        startEngine(kFlat);
+        QVERIFY(engineIsDefault());
+        QTest::qWait(1200);
+        stop_();
+        engineRunning_ = false;
+    });
+    int longest = 0;
+    for (const auto& [start, length] : silentRuns(recording, 0, 1))
+        longest = std::max(longest, length);
+    const int frames = static_cast<int>(recording.samples.size()) / recording.channels;
+    int first = 0, last = frames - 1;
+    while (first < frames && recording.samples[static_cast<std::size_t>(first * recording.channels)] == 0.0f)
+        ++first;
+    while (last > first && recording.samples[static_cast<std::size_t>(last * recording.channels)] == 0.0f)
+        --last;
+    double step = 0;
+    for (int i = first + 1; i <= last; ++i)
+        step =
+            std::max(step, static_cast<double>(std::abs(
+                               recording.samples[static_cast<std::size_t>(i * recording.channels)] -
+                               recording.samples[static_cast<std::size_t>((i - 1) * recording.channels)])));
+    qInfo("longest silence %d frames, largest step %.4f (the tone's own %.4f)", longest, step, ownStep);
+    QVERIFY2(longest <= 2 * kQuantum, qPrintable(QStringLiteral("%1 frames of silence").arg(longest)));
 }
 
 QTEST_GUILESS_MAIN(TestPipeWireEngine)
