@@ -396,6 +396,7 @@ void TestPipeWireEngine::stopLeavesNothing()
     clock.start();
     stop_();
     engineRunning_ = false;
+    qInfo("stop_engine took %lld ms", static_cast<long long>(clock.elapsed()));
     QVERIFY2(clock.elapsed() < 1000,
              qPrintable(QStringLiteral("stop_engine took %1 ms").arg(clock.elapsed())));
 

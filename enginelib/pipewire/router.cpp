@@ -80,6 +80,14 @@ void Router::giveBack()
     schedule();
 }
 
+bool Router::streamsMoved()
+{
+    // A filter's fade out ends in the real-time thread, which tells no one: look again.
+    if (leaving_ && !stopped_ && graph_->ready())
+        dropStaleFilters();
+    return filters_.empty();
+}
+
 void Router::forgetStandInChoice()
 {
     if (standInChoice_ && graph_->hasDefaults())

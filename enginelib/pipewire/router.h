@@ -57,7 +57,7 @@ public:
     // shutdown() removes everything we created. The caller waits for the server to process
     // this, then calls forgetStandInChoice(), and waits again before disconnecting.
     void giveBack();
-    bool streamsMoved() const { return filters_.empty(); }
+    bool streamsMoved();
     void fadeOut();
     bool fadedOut() const;
     void shutdown();
