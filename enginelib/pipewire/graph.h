@@ -20,6 +20,7 @@ struct GraphNode {
     uint32_t clientId = SPA_ID_INVALID;
     uint32_t serial = SPA_ID_INVALID; // object.serial
     int priority = 0;                 // priority.session: the session manager's preference among outputs
+    std::string latency;              // node.latency: the graph cycle it asks for, e.g. "1024/48000"
 };
 
 struct GraphPort {
@@ -32,6 +33,7 @@ struct GraphPort {
 struct GraphLink {
     uint32_t outNode = SPA_ID_INVALID, outPort = SPA_ID_INVALID;
     uint32_t inNode = SPA_ID_INVALID, inPort = SPA_ID_INVALID;
+    bool active = false; // carries data from this cycle on (as far as the daemon has told)
 };
 
 class Graph
@@ -81,6 +83,7 @@ public:
 
 private:
     struct Client;
+    struct LinkWatch;
     static void onGlobal(void* data, uint32_t id, uint32_t permissions, const char* type, uint32_t version,
                          const spa_dict* props);
     static void onGlobalRemove(void* data, uint32_t id);
@@ -88,6 +91,7 @@ private:
     static int onMetadataProperty(void* data, uint32_t subject, const char* key, const char* type,
                                   const char* value);
     void bindClient(uint32_t id, const spa_dict* props);
+    void watchLink(uint32_t id);
     void bindMetadata(uint32_t id);
     void dropMetadata();
 
@@ -104,6 +108,7 @@ private:
     std::map<uint32_t, GraphPort> ports_;
     std::map<uint32_t, GraphLink> links_;
     std::map<uint32_t, Client*> clients_;
+    std::map<uint32_t, LinkWatch*> linkWatches_;
     std::set<uint32_t> destroyed_; // objects we asked to destroy and have not seen go yet
 
     pw_proxy* metadata_ = nullptr;

@@ -325,9 +325,9 @@ void Router::ensureFilter(uint32_t stream)
         found->second->setExecutable(executable);
         return;
     }
-    filters_.emplace(stream, std::make_unique<StreamFilter>(core_, state_, sink_->channels(), stream,
-                                                            graph_->node(stream)->serial, executable,
-                                                            [this] { schedule(); }));
+    filters_.emplace(stream, std::make_unique<StreamFilter>(
+                                 core_, state_, sink_->channels(), stream, graph_->node(stream)->serial,
+                                 executable, graph_->node(stream)->latency, [this] { schedule(); }));
 }
 
 void Router::wire(uint32_t stream, const StreamFilter& filter, uint32_t device)
@@ -370,8 +370,9 @@ void Router::wire(uint32_t stream, const StreamFilter& filter, uint32_t device)
 
 bool Router::movedAway(uint32_t stream) const
 {
+    // Once the new link plays: its filter fading out before would leave a silent cycle.
     for (const auto& [id, link] : graph_->links()) {
-        if (link.outNode != stream || ours(link.inNode))
+        if (link.outNode != stream || ours(link.inNode) || !link.active)
             continue;
         const GraphNode* target = graph_->node(link.inNode);
         if (target && isOutputDevice(*target))

@@ -21,7 +21,7 @@ constexpr std::size_t kMaxChannels = SPA_AUDIO_MAX_CHANNELS;
 
 StreamFilter::StreamFilter(pw_core* core, EngineState& state, std::vector<std::string> channels,
                            uint32_t streamNode, uint32_t streamSerial, std::string executable,
-                           std::function<void()> changed)
+                           const std::string& latency, std::function<void()> changed)
     : state_(state), streamSerial_(streamSerial), executable_(std::move(executable)),
       channels_(std::move(channels)), changed_(std::move(changed)),
       mainLoop_(pw_context_get_main_loop(pw_core_get_context(core))),
@@ -50,10 +50,12 @@ StreamFilter::StreamFilter(pw_core* core, EngineState& state, std::vector<std::s
         std::string(MainSink::kNodeName) + "." + label + "." + std::to_string(streamNode);
     const std::string description =
         std::string(MainSink::kDescription) + ": " + (executable_.empty() ? "stream" : executable_);
-    filter_ = pw_filter_new(core, name.c_str(),
-                            pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Filter",
-                                              PW_KEY_MEDIA_ROLE, "DSP", PW_KEY_NODE_NAME, name.c_str(),
-                                              PW_KEY_NODE_DESCRIPTION, description.c_str(), nullptr));
+    pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Filter",
+                                             PW_KEY_MEDIA_ROLE, "DSP", PW_KEY_NODE_NAME, name.c_str(),
+                                             PW_KEY_NODE_DESCRIPTION, description.c_str(), nullptr);
+    if (!latency.empty())
+        pw_properties_set(props, PW_KEY_NODE_LATENCY, latency.c_str());
+    filter_ = pw_filter_new(core, name.c_str(), props);
     if (!filter_) {
         failed_ = true;
         return;

@@ -24,9 +24,12 @@ class StreamProcessor;
 class StreamFilter
 {
 public:
-    // channels: the sink's channel positions. changed is called when the node appears or fails.
+    // channels: the sink's channel positions; latency: the stream's node.latency, which the filter asks
+    // for too (it changes nothing in the graph, and shows the filter's cycle in pw-top). changed is
+    // called when the node appears or fails.
     StreamFilter(pw_core* core, EngineState& state, std::vector<std::string> channels, uint32_t streamNode,
-                 uint32_t streamSerial, std::string executable, std::function<void()> changed);
+                 uint32_t streamSerial, std::string executable, const std::string& latency,
+                 std::function<void()> changed);
     ~StreamFilter();
     StreamFilter(const StreamFilter&) = delete;
     StreamFilter& operator=(const StreamFilter&) = delete;
