@@ -658,16 +658,25 @@ void TestPipeWireEngine::noGapsUnderChurn()
 {
     // While noise plays, other programs come and go. Straight to the output, and then through the
     // engine: what the engine plays is the input, in the same cycle, without a gap or a jump of its own.
-    // KVOR_CHURN_ROUNDS asks for more rounds than the usual three (tools/churn_gaps.sh).
+    // KVOR_CHURN_ROUNDS asks for more rounds than the usual three, and KVOR_CHURN_ENGINE_FIRST=1 for
+    // the run through the engine (then stopped) before the one straight to the output, so that runs
+    // can alternate which comes first (tools/churn_gaps.sh).
     const int asked = qEnvironmentVariableIntValue("KVOR_CHURN_ROUNDS");
+    const bool engineFirst = qEnvironmentVariableIntValue("KVOR_CHURN_ENGINE_FIRST") > 0;
     const std::vector<float> signal = noise(0.1, 2.0 * (asked > 0 ? asked : 3) + 1.5);
-    const Recording direct = churn(signal, pipewire_->outputName());
+    Recording direct, through;
+    if (engineFirst) {
+        startEngine(kFlat);
+        QVERIFY(engineIsDefault());
+        through = churn(signal);
+        stop_();
+        engineRunning_ = false;
+    }
+    direct = churn(signal, pipewire_->outputName());
     const auto [straight, straightSteady] = steadyDelay(settledDelays(direct));
     QVERIFY2(straightSteady, qPrintable("straight to the output: " + delaysText(settledDelays(direct))));
     const Losses machine = lossesOf(direct, signal, straight);
 
-    startEngine(kFlat);
-    QVERIFY(engineIsDefault());
     // A busy machine loses a cycle now and then without the engine too (a player or the output's clock
     // runs late); through the engine there are two real-time threads on the way, the player's and the
     // engine's, so it may lose twice that, give or take two. An engine that loses a cycle whenever a
@@ -676,8 +685,13 @@ void TestPipeWireEngine::noGapsUnderChurn()
     // more is run once again: an engine that loses at every coming and going does so both times. Not
     // for tools/churn_gaps.sh, which counts every run as it comes.
     const std::size_t most = 2 * machine.count() + 2;
-    Losses engine = lossesOf(churn(signal), signal, straight);
-    if (engine.count() > most && asked <= 0) {
+    if (!engineFirst) {
+        startEngine(kFlat);
+        QVERIFY(engineIsDefault());
+        through = churn(signal);
+    }
+    Losses engine = lossesOf(through, signal, straight);
+    if (engine.count() > most && asked <= 0 && engineRunning_) {
         qInfo("through the engine, first run: %s; once more", qPrintable(engine.text()));
         engine = lossesOf(churn(signal), signal, straight);
     }
