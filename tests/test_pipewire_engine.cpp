@@ -584,15 +584,19 @@ void TestPipeWireEngine::noAddedLatency()
     const QJsonArray graph = pipewire_->dump();
     const int sinkPort = portId(graph, kSinkName, "playback_FL");
     QVERIFY(sinkPort >= 0);
+    int reported = 0;
     for (const QJsonObject& port : PrivatePipeWire::objects(graph, "Port")) {
         if (port.value("id").toInt() != sinkPort)
             continue;
         for (const QJsonValue& latency :
-             port.value("info").toObject().value("params").toObject().value("Latency").toArray())
+             port.value("info").toObject().value("params").toObject().value("Latency").toArray()) {
+            ++reported;
             QVERIFY2(latency.toObject().value("minQuantum").toDouble() == 0.0 &&
                          latency.toObject().value("maxQuantum").toDouble() == 0.0,
                      "the sink's ports report a cycle of latency");
+        }
     }
+    QVERIFY2(reported > 0, "the sink's ports report no latency");
 }
 
 namespace
