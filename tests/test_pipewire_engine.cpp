@@ -107,7 +107,8 @@ private slots:
     void stopLeavesNothing_data();
     void stopLeavesNothing();
     void daemonLaterAndRestarted();
-    void latencyOneCycleReported();
+    void noAddedLatency_data();
+    void noAddedLatency();
     void noGapsUnderChurn();
     void deviceVolume_data();
     void deviceVolume();
@@ -117,6 +118,9 @@ private slots:
     void startAfterAKill();
     void stopFadesOut_data();
     void stopFadesOut();
+    void recordersHearTheSound_data();
+    void recordersHearTheSound();
+    void startAndStopWithoutAGap();
 
 private:
     bool engineIsDefault(int milliseconds = 5000) const;
@@ -131,9 +135,9 @@ private:
 
     // Plays the samples (to the default output, or to target) and records, in one stream and so in
     // the same graph cycles, the player's own left channel (channel 0) and the left channel of the
-    // test output's monitor (channel 1).
+    // test output's monitor (channel 1). The player asks for a graph cycle of the given frames.
     Recording meter(const std::vector<float>& samples, const QString& target = {},
-                    const std::function<void()>& whilePlaying = {});
+                    const std::function<void()>& whilePlaying = {}, int quantum = kQuantum);
     // The id of the node with that name, -1 while there is none.
     static int nodeId(const QJsonArray& graph, const QString& node);
     // The id of a port of the node with that name, -1 while there is none.
@@ -360,7 +364,7 @@ void TestPipeWireEngine::anotherOutputPicked()
         [&] {
             const QJsonArray graph = pipewire_->dump();
             return PrivatePipeWire::defaultName(graph, "default.configured.audio.sink") == kSinkName &&
-                   linked(graph, kSinkName + ".output", second);
+                   linked(graph, kSinkName, second);
         },
         5000));
     const Recording recording = playAndRecord({{"player-a", 1000}}, 1.5, {}, second);
@@ -395,6 +399,7 @@ void TestPipeWireEngine::stopLeavesNothing()
     clock.start();
     stop_();
     engineRunning_ = false;
+    qInfo("stop_engine took %lld ms", static_cast<long long>(clock.elapsed()));
     QVERIFY2(clock.elapsed() < 1000,
              qPrintable(QStringLiteral("stop_engine took %1 ms").arg(clock.elapsed())));
 
@@ -475,7 +480,7 @@ QString TestPipeWireEngine::nodeState(const QJsonArray& graph, const QString& no
 }
 
 Recording TestPipeWireEngine::meter(const std::vector<float>& samples, const QString& target,
-                                    const std::function<void()>& whilePlaying)
+                                    const std::function<void()>& whilePlaying, int quantum)
 {
     const QString file = pipewire_->path("meter.wav"), signal = pipewire_->path("signal.wav");
     writeSamples(signal, samples);
@@ -484,8 +489,8 @@ Recording TestPipeWireEngine::meter(const std::vector<float>& samples, const QSt
         pipewire_->spawn({"pw-record", "-P", "{ node.name = kvor_meter node.autoconnect = false }", "--rate",
                           "48000", "--channels", "2", "--format", "f32", file},
                          seconds + 20);
-    QStringList player{pipewire_->player("player-a"), "-p", "--latency", kLatency, "-P",
-                       "{ node.name = kvor_source }"};
+    QStringList player{pipewire_->player("player-a"), "-p", "--latency",
+                       QString::number(quantum),      "-P", "{ node.name = kvor_source }"};
     if (!target.isEmpty())
         player << "--target" << target;
     QProcess* source = pipewire_->spawn(player << signal, seconds + 10);
@@ -550,37 +555,51 @@ std::pair<int, bool> steadyDelay(const std::vector<int>& delays)
 
 } // namespace
 
-void TestPipeWireEngine::latencyOneCycleReported()
+void TestPipeWireEngine::noAddedLatency_data()
 {
-    // The same noise straight to the output and through the engine: the engine adds one graph cycle,
-    // the same all along, and says so on its sink's ports.
-    const std::vector<float> samples = noise(0.1, 2.0);
-    const std::vector<int> direct = settledDelays(meter(samples, pipewire_->outputName()));
+    QTest::addColumn<int>("quantum"); // the graph cycle the player asks for, in frames
+    for (int quantum : {64, 256, 1024, 2048})
+        QTest::newRow(qPrintable(QStringLiteral("%1 frames").arg(quantum))) << quantum;
+}
+
+void TestPipeWireEngine::noAddedLatency()
+{
+    // Impulses straight to the output and through the engine arrive at the same frame: the engine's
+    // nodes run in the graph cycle of the player, before the output, whatever its length. The sink's
+    // ports report no cycle of their own.
+    QFETCH(int, quantum);
+    const std::vector<float> signal = impulses(0.5, 2.0, 4801);
+    const std::vector<int> direct =
+        impulseDelays(meter(signal, pipewire_->outputName(), {}, quantum), 0.25, 3 * 2048);
     const auto [straight, straightSteady] = steadyDelay(direct);
     QVERIFY2(straightSteady, qPrintable("straight to the output: " + delaysText(direct)));
 
     startEngine(kFlat);
     QVERIFY(engineIsDefault());
-    const std::vector<int> engine = settledDelays(meter(samples));
+    const std::vector<int> engine = impulseDelays(meter(signal, {}, {}, quantum), 0.25, 3 * 2048);
     const auto [through, throughSteady] = steadyDelay(engine);
-    QVERIFY2(throughSteady && through == straight + kQuantum,
+    qInfo("straight: %d frames; through the engine: %d frames", straight, through);
+    QVERIFY2(throughSteady && through == straight,
              qPrintable(QStringLiteral("straight: %1 frames; through the engine: %2")
                             .arg(straight)
                             .arg(delaysText(engine))));
-    qInfo("added latency: %d frames", through - straight);
 
-    bool reported = false;
     const QJsonArray graph = pipewire_->dump();
+    const int sinkPort = portId(graph, kSinkName, "playback_FL");
+    QVERIFY(sinkPort >= 0);
+    int reported = 0;
     for (const QJsonObject& port : PrivatePipeWire::objects(graph, "Port")) {
-        if (port.value("id").toInt() != portId(graph, kSinkName, "playback_FL"))
+        if (port.value("id").toInt() != sinkPort)
             continue;
         for (const QJsonValue& latency :
-             port.value("info").toObject().value("params").toObject().value("Latency").toArray())
-            if (latency.toObject().value("direction").toString() == "Input")
-                reported = latency.toObject().value("minQuantum").toDouble() == 1.0 &&
-                           latency.toObject().value("maxQuantum").toDouble() == 1.0;
+             port.value("info").toObject().value("params").toObject().value("Latency").toArray()) {
+            ++reported;
+            QVERIFY2(latency.toObject().value("minQuantum").toDouble() == 0.0 &&
+                         latency.toObject().value("maxQuantum").toDouble() == 0.0,
+                     "the sink's ports report a cycle of latency");
+        }
     }
-    QVERIFY2(reported, "the sink's ports do not report one cycle of latency");
+    QVERIFY2(reported > 0, "the sink's ports report no latency");
 }
 
 namespace
@@ -645,17 +664,26 @@ Recording TestPipeWireEngine::churn(const std::vector<float>& signal, const QStr
 void TestPipeWireEngine::noGapsUnderChurn()
 {
     // While noise plays, other programs come and go. Straight to the output, and then through the
-    // engine: what the engine plays is the input, one cycle later, without a gap or a jump of its own.
-    // KVOR_CHURN_ROUNDS asks for more rounds than the usual three (tools/churn_gaps.sh).
+    // engine: what the engine plays is the input, in the same cycle, without a gap or a jump of its own.
+    // KVOR_CHURN_ROUNDS asks for more rounds than the usual three, and KVOR_CHURN_ENGINE_FIRST=1 for
+    // the run through the engine (then stopped) before the one straight to the output, so that runs
+    // can alternate which comes first (tools/churn_gaps.sh).
     const int asked = qEnvironmentVariableIntValue("KVOR_CHURN_ROUNDS");
+    const bool engineFirst = qEnvironmentVariableIntValue("KVOR_CHURN_ENGINE_FIRST") > 0;
     const std::vector<float> signal = noise(0.1, 2.0 * (asked > 0 ? asked : 3) + 1.5);
-    const Recording direct = churn(signal, pipewire_->outputName());
+    Recording direct, through;
+    if (engineFirst) {
+        startEngine(kFlat);
+        QVERIFY(engineIsDefault());
+        through = churn(signal);
+        stop_();
+        engineRunning_ = false;
+    }
+    direct = churn(signal, pipewire_->outputName());
     const auto [straight, straightSteady] = steadyDelay(settledDelays(direct));
     QVERIFY2(straightSteady, qPrintable("straight to the output: " + delaysText(settledDelays(direct))));
     const Losses machine = lossesOf(direct, signal, straight);
 
-    startEngine(kFlat);
-    QVERIFY(engineIsDefault());
     // A busy machine loses a cycle now and then without the engine too (a player or the output's clock
     // runs late); through the engine there are two real-time threads on the way, the player's and the
     // engine's, so it may lose twice that, give or take two. An engine that loses a cycle whenever a
@@ -664,10 +692,15 @@ void TestPipeWireEngine::noGapsUnderChurn()
     // more is run once again: an engine that loses at every coming and going does so both times. Not
     // for tools/churn_gaps.sh, which counts every run as it comes.
     const std::size_t most = 2 * machine.count() + 2;
-    Losses engine = lossesOf(churn(signal), signal, straight + kQuantum);
-    if (engine.count() > most && asked <= 0) {
+    if (!engineFirst) {
+        startEngine(kFlat);
+        QVERIFY(engineIsDefault());
+        through = churn(signal);
+    }
+    Losses engine = lossesOf(through, signal, straight);
+    if (engine.count() > most && asked <= 0 && engineRunning_) {
         qInfo("through the engine, first run: %s; once more", qPrintable(engine.text()));
-        engine = lossesOf(churn(signal), signal, straight + kQuantum);
+        engine = lossesOf(churn(signal), signal, straight);
     }
     qInfo("under churn, straight to the output: %s; through the engine: %s", qPrintable(machine.text()),
           qPrintable(engine.text()));
@@ -732,8 +765,7 @@ void TestPipeWireEngine::idleLetsTheOutputSuspend()
                  [&] { return nodeState(pipewire_->dump(), pipewire_->outputName()) == "suspended"; }, 12000),
              qPrintable("the output stays " + nodeState(pipewire_->dump(), pipewire_->outputName())));
     const QJsonArray graph = pipewire_->dump();
-    for (const QString& node : {kSinkName, kSinkName + ".output"})
-        QVERIFY2(nodeState(graph, node) != "running", qPrintable(node + " keeps running"));
+    QVERIFY2(nodeState(graph, kSinkName) != "running", qPrintable(kSinkName + " keeps running"));
 }
 
 void TestPipeWireEngine::startedBeforeTheDaemon_data()
@@ -760,10 +792,9 @@ void TestPipeWireEngine::startedBeforeTheDaemon()
     if (!why.isEmpty())
         QSKIP(qPrintable("no PipeWire daemon can run here: " + why));
     QVERIFY(engineIsDefault(10000));
-    QVERIFY2(PrivatePipeWire::waitFor(
-                 [&] { return linked(pipewire_->dump(), kSinkName + ".output", second); }, 3000),
+    QVERIFY2(PrivatePipeWire::waitFor([&] { return linked(pipewire_->dump(), kSinkName, second); }, 3000),
              "the engine does not play on the user's output");
-    QVERIFY(!linked(pipewire_->dump(), kSinkName + ".output", pipewire_->outputName()));
+    QVERIFY(!linked(pipewire_->dump(), kSinkName, pipewire_->outputName()));
     stop_();
     engineRunning_ = false;
     QCOMPARE(PrivatePipeWire::defaultName(pipewire_->dump(), "default.configured.audio.sink"), second);
@@ -783,7 +814,7 @@ void TestPipeWireEngine::startAfterAKill()
         3000));
     startEngine(kFlat);
     QVERIFY(engineIsDefault());
-    QVERIFY(linked(pipewire_->dump(), kSinkName + ".output", inUse));
+    QVERIFY(linked(pipewire_->dump(), kSinkName, inUse));
     stop_();
     engineRunning_ = false;
     QCOMPARE(PrivatePipeWire::defaultName(pipewire_->dump(), "default.configured.audio.sink"), inUse);
@@ -841,6 +872,80 @@ void TestPipeWireEngine::stopFadesOut()
     const std::vector<double> levels = soundingWindows(toneLevels(recording, 1000));
     QVERIFY2(levels.size() > 20 && near(typicalLevel({levels.end() - 8, levels.end()}), kToneLevel, 1.0),
              qPrintable(windowsText(recording, 1000)));
+}
+
+void TestPipeWireEngine::recordersHearTheSound_data()
+{
+    QTest::addColumn<bool>("recorderFirst"); // the recorder runs before the engine starts
+    QTest::addColumn<QString>("target");     // the sink whose monitor it records; empty: the default's
+    QTest::newRow("the default's monitor, recorder started first") << true << QString();
+    QTest::newRow("the default's monitor, recorder started later") << false << QString();
+    QTest::newRow("the equalizer device's monitor") << false << kSinkName;
+}
+
+void TestPipeWireEngine::recordersHearTheSound()
+{
+    // A screen recorder's desktop sound: it hears the equalized sound, whether it follows the default
+    // output (and is moved to the engine's device when the engine starts) or records the device.
+    QFETCH(bool, recorderFirst);
+    QFETCH(QString, target);
+    const QString file = pipewire_->path("monitor.wav");
+    QProcess* recorder = nullptr;
+    const auto startRecorder = [&] {
+        QStringList command{"pw-record", "-P",       "{ stream.capture.sink = true }",
+                            "--rate",    "48000",    "--channels",
+                            "2",         "--format", "f32"};
+        if (!target.isEmpty())
+            command << "--target" << target;
+        recorder = pipewire_->spawn(command << file, 30);
+        QVERIFY(PrivatePipeWire::waitFor(
+            [&] { return nodeState(pipewire_->dump(), "pw-record") == "running"; }, 5000));
+    };
+    if (recorderFirst)
+        startRecorder();
+    startEngine(moved(kBand1kHz, 6));
+    QVERIFY(engineIsDefault());
+    if (!recorderFirst)
+        startRecorder();
+    const Recording heard = playAndRecord({{"player-a", 1000}}, 1.5);
+    QVERIFY2(near(levelOf(heard, 1000), kToneLevel + 6, 1.0), qPrintable(windowsText(heard, 1000)));
+    const Recording recorded = endRecording(recorder, file);
+    QVERIFY2(near(levelOf(recorded, 1000), kToneLevel + 6, 1.0), qPrintable(windowsText(recorded, 1000)));
+}
+
+void TestPipeWireEngine::startAndStopWithoutAGap()
+{
+    // A tone plays while the engine starts and, later, stops, with a flat profile: the output plays
+    // the tone on, without a silence longer than one graph cycle (a busy machine may lose one more
+    // while the session manager moves the player). The largest step from one sample to the next is
+    // reported against the tone's own: where a link is replaced by another, the old one may stop a
+    // cycle before the new one plays, or both may play for a moment.
+    const double ownStep = 0.25 * 2 * M_PI * 1000 / 48000;
+    const Recording recording = playAndRecord({{"player-a", 1000}}, 4.0, [&] {
+        QTest::qWait(1200);
+        startEngine(kFlat);
+        QVERIFY(engineIsDefault());
+        QTest::qWait(1200);
+        stop_();
+        engineRunning_ = false;
+    });
+    int longest = 0;
+    for (const auto& [start, length] : silentRuns(recording, 0, 1))
+        longest = std::max(longest, length);
+    const int frames = static_cast<int>(recording.samples.size()) / recording.channels;
+    int first = 0, last = frames - 1;
+    while (first < frames && recording.samples[static_cast<std::size_t>(first * recording.channels)] == 0.0f)
+        ++first;
+    while (last > first && recording.samples[static_cast<std::size_t>(last * recording.channels)] == 0.0f)
+        --last;
+    double step = 0;
+    for (int i = first + 1; i <= last; ++i)
+        step =
+            std::max(step, static_cast<double>(std::abs(
+                               recording.samples[static_cast<std::size_t>(i * recording.channels)] -
+                               recording.samples[static_cast<std::size_t>((i - 1) * recording.channels)])));
+    qInfo("longest silence %d frames, largest step %.4f (the tone's own %.4f)", longest, step, ownStep);
+    QVERIFY2(longest <= 2 * kQuantum, qPrintable(QStringLiteral("%1 frames of silence").arg(longest)));
 }
 
 QTEST_GUILESS_MAIN(TestPipeWireEngine)

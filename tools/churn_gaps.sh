@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Gaps in the PipeWire engine's output while other programs come and go (developer tool, not a test).
+# Gaps in the PipeWire engine's output while other programs come and go, against those of the output
+# itself under the same churn (developer tool, not a test).
 #
 #   tools/churn_gaps.sh [build dir] [runs] [rounds] [quantum]
 #
 # Runs the PipeWire suite's noGapsUnderChurn test the given number of times (20 by default), each time
 # on a private daemon of its own: noise plays for `rounds` rounds of two seconds (20 by default: 20
-# silent players joining for a second and 20 recordings of another output, 0.4 s each, in 40 s), first
-# straight to the output and then through the engine, with the graph cycling every `quantum` frames (256
+# silent players joining for a second and 20 recordings of another output, 0.4 s each, in 40 s), once
+# straight to the output and once through the engine, alternating which comes first from run to run
+# (odd runs straight first, even runs the engine first), with the graph cycling every `quantum` frames (256
 # by default, as in the suite; 1024 is the desktop's usual). Prints, per run, what each output lost against
 # its input (runs of exact silence, "gaps", and other differences, "jumps", with the longest of each,
 # in frames; what the recorder itself lost is left out) and the load average, then the totals.
@@ -31,7 +33,10 @@ trap 'rm -rf "$work"' EXIT
 [ -n "${KVOR_CHURN_KEEP:-}" ] && trap - EXIT && echo "logs in $work"
 for run in $(seq "$runs"); do
     load=$(cut -d' ' -f1 /proc/loadavg)
-    KVOR_BUILD_DIR="$build" KVOR_CHURN_ROUNDS="$rounds" KVOR_PIPEWIRE_QUANTUM="$quantum" QT_QPA_PLATFORM=offscreen \
+    engine_first=$((run % 2 == 0 ? 1 : 0))
+    order=$([ "$engine_first" = 1 ] && echo "engine first" || echo "straight first")
+    KVOR_BUILD_DIR="$build" KVOR_CHURN_ROUNDS="$rounds" KVOR_PIPEWIRE_QUANTUM="$quantum" \
+        KVOR_CHURN_ENGINE_FIRST="$engine_first" QT_QPA_PLATFORM=offscreen \
         "$test" noGapsUnderChurn >"$work/test.log" 2>&1 &
     tested=$!
     profiler=
@@ -73,7 +78,7 @@ for run in $(seq "$runs"); do
         failed=$((failed + 1))
         continue
     fi
-    echo "run $run (load $load): $line${cycles:+ | $cycles}"
+    echo "run $run ($order, load $load): $line${cycles:+ | $cycles}"
     # "straight to the output: G gaps (longest L frames), J jumps (...); through the engine: ..."
     read -r dg dj eg ej < <(echo "$line" | grep -oE '[0-9]+ (gaps|jumps)' | cut -d' ' -f1 | tr '\n' ' ')
     total_direct=$((total_direct + dg + dj))

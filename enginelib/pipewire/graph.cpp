@@ -3,6 +3,7 @@
 #include <pipewire/extensions/metadata.h>
 #include <spa/utils/json.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +106,25 @@ struct Graph::Client {
     }
 };
 
+struct Graph::LinkWatch {
+    Graph* graph = nullptr;
+    uint32_t id = SPA_ID_INVALID;
+    pw_proxy* proxy = nullptr;
+    spa_hook listener{};
+
+    static void onInfo(void* data, const pw_link_info* info)
+    {
+        auto* self = static_cast<LinkWatch*>(data);
+        if (!(info->change_mask & PW_LINK_CHANGE_MASK_STATE))
+            return;
+        const auto link = self->graph->links_.find(self->id);
+        if (link == self->graph->links_.end())
+            return;
+        link->second.active = info->state == PW_LINK_STATE_ACTIVE;
+        self->graph->changed_();
+    }
+};
+
 Graph::Graph(pw_core* core, std::function<void()> changed) : core_(core), changed_(std::move(changed))
 {
     static const pw_registry_events registryEvents = {
@@ -127,6 +147,11 @@ Graph::Graph(pw_core* core, std::function<void()> changed) : core_(core), change
 Graph::~Graph()
 {
     dropMetadata();
+    for (auto& [id, watch] : linkWatches_) {
+        spa_hook_remove(&watch->listener);
+        pw_proxy_destroy(watch->proxy);
+        delete watch;
+    }
     for (auto& [id, client] : clients_) {
         spa_hook_remove(&client->listener);
         pw_proxy_destroy(client->proxy);
@@ -179,6 +204,15 @@ std::map<std::string, uint32_t> Graph::outputPorts(uint32_t nodeId) const
     return found;
 }
 
+std::map<std::string, uint32_t> Graph::monitorPorts(uint32_t nodeId) const
+{
+    std::map<std::string, uint32_t> found;
+    for (const auto& [id, port] : ports_)
+        if (port.nodeId == nodeId && port.output && port.monitor)
+            found.emplace(port.channel, id);
+    return found;
+}
+
 std::string Graph::executableOf(uint32_t nodeId) const
 {
     const GraphNode* found = node(nodeId);
@@ -211,13 +245,6 @@ void Graph::setConfiguredSink(const std::optional<std::string>& name)
         pw_metadata_set_property(metadata, PW_ID_CORE, kConfiguredSinkKey, nullptr, nullptr);
 }
 
-void Graph::setTarget(uint32_t nodeId, uint32_t targetSerial)
-{
-    if (metadata_)
-        pw_metadata_set_property(reinterpret_cast<pw_metadata*>(metadata_), nodeId, "target.object", "Spa:Id",
-                                 std::to_string(targetSerial).c_str());
-}
-
 void Graph::destroy(uint32_t id)
 {
     if (destroyed_.insert(id).second)
@@ -233,6 +260,10 @@ void Graph::onGlobal(void* data, uint32_t id, uint32_t, const char* type, uint32
         node.mediaClass = text(props, PW_KEY_MEDIA_CLASS);
         node.clientId = number(props, PW_KEY_CLIENT_ID);
         node.serial = number(props, PW_KEY_OBJECT_SERIAL);
+        node.latency = text(props, PW_KEY_NODE_LATENCY);
+        const uint32_t priority = number(props, PW_KEY_PRIORITY_SESSION);
+        node.priority =
+            priority == SPA_ID_INVALID ? 0 : static_cast<int>(std::min<uint32_t>(priority, INT_MAX));
     } else if (std::strcmp(type, PW_TYPE_INTERFACE_Port) == 0) {
         GraphPort& port = self->ports_[id];
         port.nodeId = number(props, PW_KEY_NODE_ID);
@@ -243,6 +274,7 @@ void Graph::onGlobal(void* data, uint32_t id, uint32_t, const char* type, uint32
         self->links_[id] =
             GraphLink{number(props, PW_KEY_LINK_OUTPUT_NODE), number(props, PW_KEY_LINK_OUTPUT_PORT),
                       number(props, PW_KEY_LINK_INPUT_NODE), number(props, PW_KEY_LINK_INPUT_PORT)};
+        self->watchLink(id);
     } else if (std::strcmp(type, PW_TYPE_INTERFACE_Client) == 0) {
         self->bindClient(id, props);
     } else if (std::strcmp(type, PW_TYPE_INTERFACE_Metadata) == 0) {
@@ -261,6 +293,12 @@ void Graph::onGlobalRemove(void* data, uint32_t id)
     self->destroyed_.erase(id);
     if (id == self->metadataId_) {
         self->dropMetadata();
+    } else if (const auto watch = self->linkWatches_.find(id); watch != self->linkWatches_.end()) {
+        spa_hook_remove(&watch->second->listener);
+        pw_proxy_destroy(watch->second->proxy);
+        delete watch->second;
+        self->linkWatches_.erase(watch);
+        self->links_.erase(id);
     } else if (const auto client = self->clients_.find(id); client != self->clients_.end()) {
         spa_hook_remove(&client->second->listener);
         pw_proxy_destroy(client->second->proxy);
@@ -307,6 +345,28 @@ int Graph::onMetadataProperty(void* data, uint32_t subject, const char* key, con
     if (self->metadataSettled_)
         self->changed_();
     return 0;
+}
+
+void Graph::watchLink(uint32_t id)
+{
+    static const pw_link_events events = [] {
+        pw_link_events e{};
+        e.version = PW_VERSION_LINK_EVENTS;
+        e.info = &LinkWatch::onInfo;
+        return e;
+    }();
+    if (linkWatches_.count(id))
+        return;
+    auto* proxy =
+        static_cast<pw_proxy*>(pw_registry_bind(registry_, id, PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, 0));
+    if (!proxy)
+        return;
+    auto* watch = new LinkWatch;
+    watch->graph = this;
+    watch->id = id;
+    watch->proxy = proxy;
+    pw_link_add_listener(reinterpret_cast<pw_link*>(proxy), &watch->listener, &events, watch);
+    linkWatches_[id] = watch;
 }
 
 void Graph::bindClient(uint32_t id, const spa_dict* props)

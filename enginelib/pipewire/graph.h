@@ -19,6 +19,8 @@ struct GraphNode {
     std::string mediaClass; // media.class, e.g. "Audio/Sink" or "Stream/Output/Audio"
     uint32_t clientId = SPA_ID_INVALID;
     uint32_t serial = SPA_ID_INVALID; // object.serial
+    int priority = 0;                 // priority.session: the session manager's preference among outputs
+    std::string latency;              // node.latency: the graph cycle it asks for, e.g. "1024/48000"
 };
 
 struct GraphPort {
@@ -31,6 +33,7 @@ struct GraphPort {
 struct GraphLink {
     uint32_t outNode = SPA_ID_INVALID, outPort = SPA_ID_INVALID;
     uint32_t inNode = SPA_ID_INVALID, inPort = SPA_ID_INVALID;
+    bool active = false; // carries data from this cycle on (as far as the daemon has told)
 };
 
 class Graph
@@ -55,6 +58,8 @@ public:
     // The playback (non-monitor input) ports of a node, by channel name.
     std::map<std::string, uint32_t> inputPorts(uint32_t nodeId) const;
     std::map<std::string, uint32_t> outputPorts(uint32_t nodeId) const;
+    // The monitor ports of a sink, by channel name.
+    std::map<std::string, uint32_t> monitorPorts(uint32_t nodeId) const;
 
     // The file name of the executable behind a node: the client's application.process.binary, else
     // the name of the client process's executable; empty when neither is known yet.
@@ -72,14 +77,13 @@ public:
     const std::string& defaultSink() const { return defaultSink_; }
     // Sets default.configured.audio.sink, or removes it for nullopt.
     void setConfiguredSink(const std::optional<std::string>& name);
-    // Asks the session manager to move a stream node to another node (target.object).
-    void setTarget(uint32_t nodeId, uint32_t targetSerial);
 
     // Destroys an object of the graph (for links made by the session manager that we replace).
     void destroy(uint32_t id);
 
 private:
     struct Client;
+    struct LinkWatch;
     static void onGlobal(void* data, uint32_t id, uint32_t permissions, const char* type, uint32_t version,
                          const spa_dict* props);
     static void onGlobalRemove(void* data, uint32_t id);
@@ -87,6 +91,7 @@ private:
     static int onMetadataProperty(void* data, uint32_t subject, const char* key, const char* type,
                                   const char* value);
     void bindClient(uint32_t id, const spa_dict* props);
+    void watchLink(uint32_t id);
     void bindMetadata(uint32_t id);
     void dropMetadata();
 
@@ -103,6 +108,7 @@ private:
     std::map<uint32_t, GraphPort> ports_;
     std::map<uint32_t, GraphLink> links_;
     std::map<uint32_t, Client*> clients_;
+    std::map<uint32_t, LinkWatch*> linkWatches_;
     std::set<uint32_t> destroyed_; // objects we asked to destroy and have not seen go yet
 
     pw_proxy* metadata_ = nullptr;

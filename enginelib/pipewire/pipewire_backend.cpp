@@ -4,9 +4,9 @@
 //
 // The sink "KVOR Sound Equalizer" is a virtual output device made the default, so the session manager
 // (WirePlumber) links every application to it; the Router then reroutes each application's stream
-// through a filter node of its own, which is what lets each program have its own profile. The filter
-// runs in PipeWire's real-time thread inside the same graph cycle; the sink plays its mix on the
-// output that was the default before, one graph cycle later. See router.h for the rules.
+// through a filter node of its own, which is what lets each program have its own profile. The sink's
+// monitor is linked to the output that was the default before. The filters and the sink run in the
+// graph cycle of the streams they carry, before the output: no delay is added. See router.h.
 #include "pipewire_backend.h"
 
 #include "engine_state.h"

@@ -80,6 +80,14 @@ void Router::giveBack()
     schedule();
 }
 
+bool Router::streamsMoved()
+{
+    // A filter's fade out ends in the real-time thread, which tells no one: look again.
+    if (leaving_ && !stopped_ && graph_->ready())
+        dropStaleFilters();
+    return filters_.empty();
+}
+
 void Router::forgetStandInChoice()
 {
     if (standInChoice_ && graph_->hasDefaults())
@@ -89,13 +97,14 @@ void Router::forgetStandInChoice()
 
 void Router::fadeOut()
 {
-    if (sink_)
-        sink_->fadeOut();
+    for (const auto& [stream, filter] : filters_)
+        filter->fadeOut();
 }
 
 bool Router::fadedOut() const
 {
-    return !sink_ || sink_->fadedOut();
+    return std::all_of(filters_.begin(), filters_.end(),
+                       [](const auto& entry) { return entry.second->fadedOut(); });
 }
 
 void Router::shutdown()
@@ -137,8 +146,12 @@ void Router::reconcile()
     if (device == SPA_ID_INVALID || !graph_->node(device))
         return;
     ownClient_ = graph_->node(device)->clientId;
+    // The session manager configures the sink's ports as it takes the sink in; made the default before
+    // that, the sink would be a default it cannot yet move streams to.
+    if (graph_->monitorPorts(device).size() < sink_->channels().size())
+        return;
     claimDefault();
-    restartPlaybackIfNeeded();
+    linkPlayback(playbackDevice());
     dropStaleFilters();
 
     std::set<uint32_t> streams;
@@ -169,7 +182,7 @@ void Router::createSink()
     std::vector<std::string> channels;
     for (const auto& [channel, port] : graph_->inputPorts(graph_->findNode(target)))
         channels.push_back(channel);
-    sink_ = std::make_unique<MainSink>(core_, MainSink::layoutFor(channels), target, [this] { schedule(); });
+    sink_ = std::make_unique<MainSink>(core_, MainSink::layoutFor(channels), [this] { schedule(); });
 }
 
 void Router::claimDefault()
@@ -218,14 +231,7 @@ void Router::playOn(const std::optional<std::string>& output)
     const GraphNode* picked = output ? graph_->node(graph_->findNode(*output)) : nullptr;
     if (!picked || !isOutputDevice(*picked) || ours(graph_->findNode(*output)))
         return;
-    const uint32_t playback = sink_->playbackNode();
-    if (*output == previous_.playback && playback != SPA_ID_INVALID)
-        return;
     previous_.playback = *output;
-    if (playback != SPA_ID_INVALID)
-        graph_->setTarget(playback, picked->serial);
-    else
-        sink_->restartPlayback(*output);
 }
 
 void Router::takeDefault()
@@ -234,20 +240,49 @@ void Router::takeDefault()
     graph_->setConfiguredSink(std::string(MainSink::kNodeName));
 }
 
-void Router::restartPlaybackIfNeeded()
+uint32_t Router::playbackDevice() const
 {
-    if (!sink_->playbackFailed())
-        return;
-    // Once per output that appeared since the last attempt (serials only grow).
-    uint32_t newest = 0;
+    const uint32_t chosen = graph_->findNode(previous_.playback);
+    if (chosen != SPA_ID_INVALID && !ours(chosen))
+        return chosen;
+    uint32_t best = SPA_ID_INVALID;
     for (const auto& [id, node] : graph_->nodes())
-        if (isOutputDevice(node) && !ours(id) && node.serial != SPA_ID_INVALID)
-            newest = std::max(newest, node.serial);
-    if (newest <= playbackRetriedFor_)
-        return;
-    playbackRetriedFor_ = newest;
-    const bool present = graph_->findNode(previous_.playback) != SPA_ID_INVALID;
-    sink_->restartPlayback(present ? previous_.playback : std::string());
+        if (isOutputDevice(node) && !ours(id) &&
+            (best == SPA_ID_INVALID || node.priority > graph_->node(best)->priority))
+            best = id;
+    return best;
+}
+
+void Router::linkPlayback(uint32_t device)
+{
+    const uint32_t sink = sink_->deviceNode();
+    const auto monitors = graph_->monitorPorts(sink);
+    if (device != SPA_ID_INVALID && !monitors.empty()) {
+        // Channel to channel; an output that has none of the sink's channels gets them in turn.
+        const auto inputs = graph_->inputPorts(device);
+        const bool byName = std::any_of(inputs.begin(), inputs.end(),
+                                        [&](const auto& input) { return monitors.count(input.first) > 0; });
+        std::size_t next = 0;
+        for (const auto& [channel, port] : inputs) {
+            auto source = monitors.find(channel);
+            if (!byName)
+                source = std::next(monitors.begin(), static_cast<std::ptrdiff_t>(next++ % monitors.size()));
+            if (source != monitors.end() && graph_->linkBetween(source->second, port) == SPA_ID_INVALID)
+                link(sink, source->second, device, port, true);
+        }
+    }
+    // Our links from the monitor to any other output go (once the new ones are there: no gap).
+    std::vector<std::pair<uint32_t, uint32_t>> stale;
+    for (const auto& [ports, made] : links_) {
+        const auto input = graph_->ports().find(ports.second);
+        const bool fromMonitor = std::any_of(monitors.begin(), monitors.end(), [&](const auto& monitor) {
+            return monitor.second == ports.first;
+        });
+        if (fromMonitor && (input == graph_->ports().end() || input->second.nodeId != device))
+            stale.push_back(ports);
+    }
+    for (const auto& ports : stale)
+        unlink(ports);
 }
 
 void Router::dropStaleFilters()
@@ -290,9 +325,9 @@ void Router::ensureFilter(uint32_t stream)
         found->second->setExecutable(executable);
         return;
     }
-    filters_.emplace(stream, std::make_unique<StreamFilter>(core_, state_, *sink_, stream,
-                                                            graph_->node(stream)->serial, executable,
-                                                            [this] { schedule(); }));
+    filters_.emplace(stream, std::make_unique<StreamFilter>(
+                                 core_, state_, sink_->channels(), stream, graph_->node(stream)->serial,
+                                 executable, graph_->node(stream)->latency, [this] { schedule(); }));
 }
 
 void Router::wire(uint32_t stream, const StreamFilter& filter, uint32_t device)
@@ -335,8 +370,9 @@ void Router::wire(uint32_t stream, const StreamFilter& filter, uint32_t device)
 
 bool Router::movedAway(uint32_t stream) const
 {
+    // Once the new link plays: its filter fading out before would leave a silent cycle.
     for (const auto& [id, link] : graph_->links()) {
-        if (link.outNode != stream || ours(link.inNode))
+        if (link.outNode != stream || ours(link.inNode) || !link.active)
             continue;
         const GraphNode* target = graph_->node(link.inNode);
         if (target && isOutputDevice(*target))
@@ -352,7 +388,7 @@ bool Router::ours(uint32_t node) const
     if (const GraphNode* found = graph_->node(node);
         found && ownClient_ != SPA_ID_INVALID && found->clientId == ownClient_)
         return true; // also a filter of ours on its way out
-    if (sink_ && (node == sink_->deviceNode() || node == sink_->playbackNode()))
+    if (sink_ && node == sink_->deviceNode())
         return true;
     for (const auto& [stream, filter] : filters_)
         if (filter->node() == node)
@@ -360,7 +396,7 @@ bool Router::ours(uint32_t node) const
     return false;
 }
 
-void Router::link(uint32_t outNode, uint32_t outPort, uint32_t inNode, uint32_t inPort)
+void Router::link(uint32_t outNode, uint32_t outPort, uint32_t inNode, uint32_t inPort, bool passive)
 {
     static const pw_proxy_events events = [] {
         pw_proxy_events e{};
@@ -373,7 +409,8 @@ void Router::link(uint32_t outNode, uint32_t outPort, uint32_t inNode, uint32_t 
     const auto failures = linkFailures_.find(key);
     if (links_.count(key) || (failures != linkFailures_.end() && failures->second >= kLinkAttempts))
         return;
-    pw_properties* props = pw_properties_new(PW_KEY_OBJECT_LINGER, "false", nullptr);
+    pw_properties* props = pw_properties_new(PW_KEY_OBJECT_LINGER, "false", PW_KEY_LINK_PASSIVE,
+                                             passive ? "true" : "false", nullptr);
     pw_properties_setf(props, PW_KEY_LINK_OUTPUT_NODE, "%u", outNode);
     pw_properties_setf(props, PW_KEY_LINK_OUTPUT_PORT, "%u", outPort);
     pw_properties_setf(props, PW_KEY_LINK_INPUT_NODE, "%u", inNode);
@@ -392,19 +429,27 @@ void Router::link(uint32_t outNode, uint32_t outPort, uint32_t inNode, uint32_t 
     links_[key] = made;
 }
 
+void Router::unlink(const std::pair<uint32_t, uint32_t>& ports)
+{
+    const auto found = links_.find(ports);
+    if (found == links_.end())
+        return;
+    Link* made = found->second;
+    if (made->failed)
+        ++linkFailures_[ports];
+    // Made without object.linger: the link goes with its proxy.
+    spa_hook_remove(&made->listener);
+    pw_proxy_destroy(made->proxy);
+    delete made;
+    links_.erase(found);
+}
+
 void Router::dropLinks(bool onlyDead)
 {
-    for (auto it = links_.begin(); it != links_.end();) {
-        Link* made = it->second;
-        if (onlyDead && !made->dead) {
-            ++it;
-            continue;
-        }
-        if (made->failed)
-            ++linkFailures_[it->first];
-        spa_hook_remove(&made->listener);
-        pw_proxy_destroy(made->proxy);
-        delete made;
-        it = links_.erase(it);
-    }
+    std::vector<std::pair<uint32_t, uint32_t>> dropped;
+    for (const auto& [ports, made] : links_)
+        if (!onlyDead || made->dead)
+            dropped.push_back(ports);
+    for (const auto& ports : dropped)
+        unlink(ports);
 }

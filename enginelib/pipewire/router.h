@@ -4,7 +4,9 @@
 //
 // - The sink "KVOR Sound Equalizer" (MainSink) is made the default output, so the session manager
 //   links every new application stream to it. The output that was the default is remembered; the
-//   sink plays on it, and it becomes the default again when the engine stops.
+//   Router links the sink's monitor to it (passive links: they do not keep the output running by
+//   themselves), and it becomes the default again when the engine stops. While that output is gone,
+//   the sink plays on the output the session manager would choose next.
 // - For every stream the session manager links to the sink, the Router creates a StreamFilter for
 //   the stream's executable, links the stream into the filter and the filter into the sink, and then
 //   removes the session manager's direct links. The session manager still counts the stream as
@@ -51,11 +53,11 @@ public:
 
     // Stopping, in steps: giveBack() gives the default output back; the session manager moves the
     // streams there, and each stream it moves loses its filter after a fade out (streamsMoved() once
-    // none is left). fadeOut() then fades out what still plays through the sink (streams that did not
-    // move), and shutdown() removes everything we created. The caller waits for the server to process
+    // none is left). fadeOut() then fades out the filters of the streams that did not move, and
+    // shutdown() removes everything we created. The caller waits for the server to process
     // this, then calls forgetStandInChoice(), and waits again before disconnecting.
     void giveBack();
-    bool streamsMoved() const { return filters_.empty(); }
+    bool streamsMoved();
     void fadeOut();
     bool fadedOut() const;
     void shutdown();
@@ -73,13 +75,17 @@ private:
     void takeDefault();
     // Plays on that output from now on if it is an output device (not ours).
     void playOn(const std::optional<std::string>& output);
-    void restartPlaybackIfNeeded();
+    // The output the sink plays on: the chosen one, else the one of the highest priority.
+    uint32_t playbackDevice() const;
+    // Links the sink's monitor to that output, and drops our links to any other.
+    void linkPlayback(uint32_t device);
     void dropStaleFilters();
     void ensureFilter(uint32_t stream);
     void wire(uint32_t stream, const StreamFilter& filter, uint32_t device);
     bool movedAway(uint32_t stream) const;
     bool ours(uint32_t node) const;
-    void link(uint32_t outNode, uint32_t outPort, uint32_t inNode, uint32_t inPort);
+    void link(uint32_t outNode, uint32_t outPort, uint32_t inNode, uint32_t inPort, bool passive = false);
+    void unlink(const std::pair<uint32_t, uint32_t>& ports);
     void dropLinks(bool onlyDead);
 
     pw_core* core_;
@@ -94,12 +100,10 @@ private:
     std::map<std::pair<uint32_t, uint32_t>, Link*> links_;      // ours, by (output port, input port)
     std::map<std::pair<uint32_t, uint32_t>, int> linkFailures_;
     uint32_t ownClient_ = SPA_ID_INVALID; // the client id of our connection
-    uint32_t playbackRetriedFor_ = 0;     // newest output's serial at the last playback restart
     bool stopped_ = false;                // shut down: nothing is to be created any more
     bool leaving_ = false;                // giving back: streams move on, nothing new is filtered
     std::string inUseAtStart_;            // the output in use (default.audio.sink) when the sink was made
-    bool claimed_ = false;
-    bool standInChoice_ = false; // giveBack() named our playback output for a user without a choice // we
-                                 // made (or found) our sink the default output
-    std::optional<uint64_t> ownWrite_; // changes of the default seen when we last set it
+    bool claimed_ = false;                // we made (or found) our sink the default output
+    bool standInChoice_ = false;          // giveBack() named our playback output for a user without a choice
+    std::optional<uint64_t> ownWrite_;    // changes of the default seen when we last set it
 };

@@ -4,6 +4,7 @@
 #include "stream_processor.h"
 
 #include <spa/param/audio/raw.h>
+#include <spa/param/latency-utils.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,10 +19,11 @@ constexpr std::size_t kMaxChannels = SPA_AUDIO_MAX_CHANNELS;
 
 } // namespace
 
-StreamFilter::StreamFilter(pw_core* core, EngineState& state, MainSink& sink, uint32_t streamNode,
-                           uint32_t streamSerial, std::string executable, std::function<void()> changed)
-    : state_(state), sink_(sink), streamSerial_(streamSerial), executable_(std::move(executable)),
-      channels_(sink.channels()), changed_(std::move(changed)),
+StreamFilter::StreamFilter(pw_core* core, EngineState& state, std::vector<std::string> channels,
+                           uint32_t streamNode, uint32_t streamSerial, std::string executable,
+                           const std::string& latency, std::function<void()> changed)
+    : state_(state), streamSerial_(streamSerial), executable_(std::move(executable)),
+      channels_(std::move(channels)), changed_(std::move(changed)),
       mainLoop_(pw_context_get_main_loop(pw_core_get_context(core))),
       dataLoop_(pw_context_get_data_loop(pw_core_get_context(core)))
 {
@@ -34,12 +36,10 @@ StreamFilter::StreamFilter(pw_core* core, EngineState& state, MainSink& sink, ui
     }();
     if (channels_.size() > kMaxChannels)
         channels_.resize(kMaxChannels);
-    processorRate_ = sink.rate() ? sink.rate() : kDefaultRate;
+    processorRate_ = kDefaultRate;
     processor_ = std::make_unique<StreamProcessor>(state_, processorRate_,
                                                    static_cast<unsigned>(channels_.size()), executable_);
     frames_.assign(kBlockFrames * channels_.size(), 0.0f);
-    played_.reset(channels_.size());
-    sink_.addSource(&played_);
     rateEvent_ = pw_loop_add_event(mainLoop_, &StreamFilter::onRateChanged, this);
 
     std::string label = executable_.empty() ? "stream" : executable_;
@@ -50,10 +50,12 @@ StreamFilter::StreamFilter(pw_core* core, EngineState& state, MainSink& sink, ui
         std::string(MainSink::kNodeName) + "." + label + "." + std::to_string(streamNode);
     const std::string description =
         std::string(MainSink::kDescription) + ": " + (executable_.empty() ? "stream" : executable_);
-    filter_ = pw_filter_new(core, name.c_str(),
-                            pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Filter",
-                                              PW_KEY_MEDIA_ROLE, "DSP", PW_KEY_NODE_NAME, name.c_str(),
-                                              PW_KEY_NODE_DESCRIPTION, description.c_str(), nullptr));
+    pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Filter",
+                                             PW_KEY_MEDIA_ROLE, "DSP", PW_KEY_NODE_NAME, name.c_str(),
+                                             PW_KEY_NODE_DESCRIPTION, description.c_str(), nullptr);
+    if (!latency.empty())
+        pw_properties_set(props, PW_KEY_NODE_LATENCY, latency.c_str());
+    filter_ = pw_filter_new(core, name.c_str(), props);
     if (!filter_) {
         failed_ = true;
         return;
@@ -71,7 +73,12 @@ StreamFilter::StreamFilter(pw_core* core, EngineState& state, MainSink& sink, ui
             (input ? inputs_ : outputs_).push_back(data);
         }
     }
-    if (pw_filter_connect(filter_, PW_FILTER_FLAG_RT_PROCESS, nullptr, 0) < 0)
+    // It adds no latency of its own: what its outputs learn from the sink is what its inputs report.
+    uint8_t buffer[256];
+    spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
+    spa_process_latency_info none{};
+    const spa_pod* params[] = {spa_process_latency_build(&builder, SPA_PARAM_ProcessLatency, &none)};
+    if (pw_filter_connect(filter_, PW_FILTER_FLAG_RT_PROCESS, params, 1) < 0)
         failed_ = true;
 }
 
@@ -81,7 +88,6 @@ StreamFilter::~StreamFilter()
         spa_hook_remove(&listener_);
         pw_filter_destroy(filter_);
     }
-    sink_.removeSource(&played_);
     if (rateEvent_)
         pw_loop_destroy_source(mainLoop_, rateEvent_);
 }
@@ -182,10 +188,10 @@ void StreamFilter::onProcess(void* data, spa_io_position* position)
         if (rateKnown)
             self->processor_->process(block, count);
         self->fade_.apply(block, count, channels);
-        self->played_.push(block, count);
+        for (std::size_t c = 0; c < channels; ++c)
+            if (out[c])
+                for (uint32_t i = 0; i < count; ++i)
+                    out[c][done + i] = block[i * channels + c];
         done += count;
     }
-    for (std::size_t c = 0; c < channels; ++c)
-        if (out[c])
-            std::fill(out[c], out[c] + frames, 0.0f);
 }

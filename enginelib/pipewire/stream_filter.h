@@ -1,14 +1,12 @@
 // The equalizer of one application stream: a filter node that the Router puts between the stream and
-// the "KVOR Sound Equalizer" sink. It runs the stream's StreamProcessor in PipeWire's real-time thread,
-// within the same graph cycle, and hands each cycle's equalized block straight to the sink's playback
-// stream (MainSink::addSource), so that the sink's other streams never hold it back; into the sink
-// itself it plays silence, its link there only keeps it in the sink's graph.
+// the "KVOR Sound Equalizer" sink. It runs the stream's StreamProcessor in PipeWire's real-time thread
+// and plays the equalized sound into the sink in the same graph cycle: it adds no delay, and its
+// ports pass on the latency of what follows them unchanged.
 //
 // The node has one input and one output port per channel of the sink, named "input_FL", "output_FL",
-// and so on, and no media class: the session manager leaves it alone and only the Router links it.
+// and so on. The session manager leaves it alone and only the Router links it.
 #pragma once
 
-#include "block_queue.h"
 #include "fade.h"
 
 #include <pipewire/filter.h>
@@ -21,16 +19,17 @@
 #include <vector>
 
 class EngineState;
-class MainSink;
 class StreamProcessor;
 
 class StreamFilter
 {
 public:
-    // Plays through the sink, which must outlive it, in its channels. changed is called when the node
-    // appears or fails.
-    StreamFilter(pw_core* core, EngineState& state, MainSink& sink, uint32_t streamNode,
-                 uint32_t streamSerial, std::string executable, std::function<void()> changed);
+    // channels: the sink's channel positions; latency: the stream's node.latency, which the filter asks
+    // for too (it changes nothing in the graph, and shows the filter's cycle in pw-top). changed is
+    // called when the node appears or fails.
+    StreamFilter(pw_core* core, EngineState& state, std::vector<std::string> channels, uint32_t streamNode,
+                 uint32_t streamSerial, std::string executable, const std::string& latency,
+                 std::function<void()> changed);
     ~StreamFilter();
     StreamFilter(const StreamFilter&) = delete;
     StreamFilter& operator=(const StreamFilter&) = delete;
@@ -55,7 +54,6 @@ private:
     void replaceProcessor(uint32_t rate);
 
     EngineState& state_;
-    MainSink& sink_;
     uint32_t streamSerial_;
     std::string executable_;
     std::vector<std::string> channels_;
@@ -72,7 +70,6 @@ private:
     std::unique_ptr<StreamProcessor> processor_;
     uint32_t processorRate_ = 0;
     std::vector<float> frames_; // interleaved work buffer, allocated up front
-    BlockQueue played_;         // to the sink's playback stream
     std::atomic<uint32_t> seenRate_{0};
     std::atomic<bool> rateChangePending_{false};
     Fade fade_;

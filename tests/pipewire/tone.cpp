@@ -49,6 +49,15 @@ std::vector<float> noise(double amplitude, double seconds, int rate)
     return samples;
 }
 
+std::vector<float> impulses(double height, double seconds, int spacing, int rate)
+{
+    std::vector<float> samples(static_cast<std::size_t>(seconds * rate), 0.0f);
+    for (std::size_t i = static_cast<std::size_t>(spacing); i < samples.size();
+         i += static_cast<std::size_t>(spacing))
+        samples[i] = static_cast<float>(height);
+    return samples;
+}
+
 bool writeSamples(const QString& path, const std::vector<float>& samples, int rate)
 {
     const int frames = static_cast<int>(samples.size());
@@ -146,6 +155,26 @@ double typicalLevel(const std::vector<double>& windows)
         return a.second < b.second || (a.second == b.second && a.first < b.first);
     });
     return best == votes.end() ? -200 : best->first / 100.0;
+}
+
+std::vector<int> impulseDelays(const Recording& recording, float threshold, int most)
+{
+    std::vector<int> delays;
+    if (recording.channels < 2)
+        return delays;
+    const int channels = recording.channels;
+    const int frames = static_cast<int>(recording.samples.size()) / channels;
+    const auto at = [&](int frame, int channel) { return recording.samples[frame * channels + channel]; };
+    for (int i = 1; i + most < frames; ++i) {
+        if (at(i, 0) <= threshold || at(i - 1, 0) > threshold)
+            continue;
+        int found = -1;
+        for (int delay = 0; delay <= most && found < 0; ++delay)
+            if (at(i + delay, 1) > threshold)
+                found = delay;
+        delays.push_back(found);
+    }
+    return delays;
 }
 
 std::vector<int> windowDelays(const Recording& recording, int window, int most)

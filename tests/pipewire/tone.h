@@ -19,6 +19,8 @@ bool writeTone(const QString& path, double frequency, double amplitude, double s
 bool writeSamples(const QString& path, const std::vector<float>& samples, int rate = 48000);
 // White noise of the given peak amplitude, the same on every call.
 std::vector<float> noise(double amplitude, double seconds, int rate = 48000);
+// Single-sample impulses of the given height, one every spacing frames, silence between them.
+std::vector<float> impulses(double height, double seconds, int spacing, int rate = 48000);
 // Reads a 32-bit float WAV file such as pw-record writes; false for anything else.
 bool readWav(const QString& path, Recording& recording);
 
@@ -31,6 +33,9 @@ std::vector<double> soundingWindows(const std::vector<double>& levels);
 // same, while one with a dropout (a busy machine) measures less. -200 for no windows.
 double typicalLevel(const std::vector<double>& windows);
 
+// For each impulse in channel 0 (a sample above threshold after one that is not): the frames until
+// channel 1 first rises above threshold, at most most frames later; -1 where it does not.
+std::vector<int> impulseDelays(const Recording& recording, float threshold, int most);
 // For each window of the given frames in which channel 0 sounds: the delay, in frames up to most, at
 // which channel 1 repeats that window exactly; -1 where it does not (a gap, a jump or a change).
 std::vector<int> windowDelays(const Recording& recording, int window, int most);
