@@ -91,11 +91,11 @@ void DatabaseWatch::tell()
         waitUntilFree();
         return;
     case store::Condition::Damaged: {
-        qDebug("database damaged: %s", qUtf8Printable(damage));
         const QString text =
             QCoreApplication::translate(
                 "Eq", "%1 is damaged (%2). It is left as it is. Go on without saving changes?")
                 .arg(file, damage);
+        qDebug("%s", qUtf8Printable(text));
         std::unique_ptr<Action> question(notice(window, text, 1));
         if (question->exec() != 1)
             quit();
