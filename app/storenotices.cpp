@@ -25,6 +25,10 @@ Action* notice(QWidget* parent, const QString& text, int two_buttons = 0)
     auto* dialog = new Action(parent, title(), text, two_buttons);
     if (QLabel* label = dialog->findChild<QLabel*>(QStringLiteral("label_text")))
         label->setGeometry(10, 50, 410, 95);
+    // Placed over the middle of the window by the program: a window manager would place a window of
+    // this kind where it finds room, partly beside the window it speaks of.
+    if (parent && parent->isVisible())
+        dialog->move(parent->frameGeometry().center() - dialog->rect().center());
     return dialog;
 }
 
