@@ -35,6 +35,7 @@ private slots:
     void unresponsiveOwnerIsReported();
     void leftOverGuardPaths_data();
     void leftOverGuardPaths();
+    void unusableLockPathRefusesTheStart();
 };
 
 void TestAppProcess::secondStartIsRefusedAndQuitStopsTheEngine()
@@ -531,6 +532,32 @@ void TestAppProcess::leftOverGuardPaths()
              QStringList());
     if (kind == "link")
         QVERIFY(QFile::exists(run.path("elsewhere.lock"))); // the link went, not what it pointed to
+}
+
+// Where no lock can be had at all, two copies could run: the start is refused, and the user told why.
+void TestAppProcess::unusableLockPathRefusesTheStart()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to mount the runtime folder read-only (the runtime folder must stay private, so "
+              "permissions cannot do it)");
+    ProgramRun run;
+    QProcess* process =
+        run.startThrough({"unshare", "-m", "sh", "-c",
+                          "mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\" \"$0\" && "
+                          "exec \"$@\"",
+                          run.path("runtime")});
+    QByteArray log;
+    QTRY_VERIFY_WITH_TIMEOUT((log += process->readAllStandardError()).contains("cannot make sure") ||
+                                 process->state() == QProcess::NotRunning,
+                             10000);
+    if (process->state() == QProcess::NotRunning && log.contains("mount"))
+        QSKIP("the runtime folder cannot be made read-only here (no mount namespace for root)");
+    QCOMPARE(log.count("instance lock unusable"), 1);
+    QVERIFY(log.contains(QFile::encodeName(run.path("runtime/eq_run_protect2.lock"))));
+    QCOMPARE(process->state(), QProcess::Running); // the notice waits for the user
+    QVERIFY(ProgramRun::quit(process));
+    QCOMPARE(process->exitCode(), 1);
+    QCOMPARE(run.engineCalls("start_engine"), 0);
 }
 
 // "--raise-and-exec <signal> <program> <arguments>": raises the signal with it blocked, then runs the
