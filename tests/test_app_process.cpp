@@ -541,17 +541,14 @@ void TestAppProcess::unusableLockPathRefusesTheStart()
         QSKIP("needs root to mount the runtime folder read-only (the runtime folder must stay private, so "
               "permissions cannot do it)");
     ProgramRun run;
-    QProcess* process =
-        run.startThrough({"unshare", "-m", "sh", "-c",
-                          "mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\" \"$0\" && "
-                          "exec \"$@\"",
-                          run.path("runtime")});
+    QString whyNot;
+    const QStringList wrapper = ProgramRun::readOnlyMountWrapper(run.path("runtime"), &whyNot);
+    if (wrapper.isEmpty())
+        QSKIP(qPrintable(whyNot));
+    QProcess* process = run.startThrough(wrapper);
     QByteArray log;
-    QTRY_VERIFY_WITH_TIMEOUT((log += process->readAllStandardError()).contains("cannot make sure") ||
-                                 process->state() == QProcess::NotRunning,
-                             10000);
-    if (process->state() == QProcess::NotRunning && log.contains("mount"))
-        QSKIP("the runtime folder cannot be made read-only here (no mount namespace for root)");
+    QTRY_VERIFY2_WITH_TIMEOUT((log += process->readAllStandardError()).contains("cannot make sure"),
+                              log.constData(), 10000);
     QCOMPARE(log.count("instance lock unusable"), 1);
     QVERIFY(log.contains(QFile::encodeName(run.path("runtime/eq_run_protect2.lock"))));
     QCOMPARE(process->state(), QProcess::Running); // the notice waits for the user
