@@ -65,26 +65,18 @@ Eq::Eq(QWidget* parent) : QDialog(parent), timer(new QTimer(this))
 
     // Made after the form, which gives the warm-up thread time to load the driver plugin.
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    const QString db_file = store::databaseFile(app_dir);
-    if (!store::open(db, db_file)) {
+    const store::Location where = store::databaseLocation(app_dir);
+    if (!store::open(db, where.file, where.access != store::Access::Writable)) {
         qInfo("db init failed");
         const QSqlError error = db.lastError();
-        tellDatabaseFailure(db_file, error.databaseText().isEmpty() ? error.text() : error.databaseText());
+        tellDatabaseFailure(where.file, error.databaseText().isEmpty() ? error.text() : error.databaseText());
         std::exit(-1); // nothing can work without the database
     }
-    if (store::lockedElsewhere()) {
-        // Another program holds the database: start without it, write nothing over it, and read it
-        // once it is free.
-        const QList<QWidget*> writers{ui.check_enable, ui.combo_profile, ui.button_import,
-                                      ui.button_settings};
-        for (QWidget* widget : writers)
-            widget->setEnabled(false);
-        waitForFreeDatabase(this, db_file, [this, writers] {
-            for (QWidget* widget : writers)
-                widget->setEnabled(true);
-            load_options();
-        });
-    }
+    // Another program holds the database, it cannot be written or it is damaged: start without writing
+    // over it, tell the user, and read it again once it is free.
+    new DatabaseWatch(
+        this, where, {ui.check_enable, ui.combo_profile, ui.button_import, ui.button_settings},
+        [this] { load_options(); }, [this] { on_close(); });
 
     records::keepHeapForLists();
 

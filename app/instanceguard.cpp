@@ -18,8 +18,10 @@ bool InstanceGuard::acquire()
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -45,24 +47,73 @@ InstanceGuard::InstanceGuard(const QString& key)
 
 InstanceGuard::~InstanceGuard()
 {
-    if (lockFd >= 0)
-        ::close(lockFd);
+    if (lockFd < 0)
+        return;
+    // Removed while still locked: a later start that opened this file before finds it gone once it
+    // has the lock, and starts over on a new one.
+    if (held)
+        ::unlink(QFile::encodeName(lockPath).constData());
+    ::close(lockFd);
 }
+
+namespace
+{
+
+// Whatever stands at the lock's path and is not a regular file (a folder, a link, a socket) is left
+// over or misplaced: the path is the program's own, in the user's own folder.
+void clearPath(const QByteArray& path)
+{
+    struct stat there;
+    if (::lstat(path.constData(), &there) != 0 || S_ISREG(there.st_mode))
+        return;
+    if (S_ISDIR(there.st_mode))
+        QDir(QFile::decodeName(path)).removeRecursively();
+    else
+        ::unlink(path.constData());
+}
+
+int openLock(const QByteArray& path)
+{
+    return ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+} // namespace
 
 bool InstanceGuard::acquire()
 {
-    if (lockFd < 0)
-        lockFd =
-            ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lockFd < 0) {
-        // Without a lock file there is no guard; starting unguarded beats never starting.
-        qDebug("instance lock unavailable");
-        return true;
+    const QByteArray path = QFile::encodeName(lockPath);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (lockFd < 0)
+            lockFd = openLock(path);
+        if (lockFd < 0) {
+            clearPath(path);
+            lockFd = openLock(path);
+        }
+        if (lockFd < 0) {
+            // Two copies could run unguarded: the start is refused, with the reason, once.
+            problem = QStringLiteral("%1: %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(errno)));
+            qWarning("instance lock unusable: %s", qUtf8Printable(problem));
+            return false;
+        }
+        int result;
+        do
+            result = ::flock(lockFd, LOCK_EX | LOCK_NB);
+        while (result != 0 && errno == EINTR);
+        if (result != 0)
+            return false;
+        // The file may have been removed (or replaced) by the holder that ended just before: a lock
+        // on it guards nothing.
+        struct stat locked, named;
+        if (::fstat(lockFd, &locked) == 0 && ::stat(path.constData(), &named) == 0 &&
+            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+            held = true;
+            return true;
+        }
+        ::close(lockFd);
+        lockFd = -1;
     }
-    int result;
-    do
-        result = ::flock(lockFd, LOCK_EX | LOCK_NB);
-    while (result != 0 && errno == EINTR);
-    return result == 0;
+    problem = QStringLiteral("%1: %2").arg(lockPath, QStringLiteral("keeps changing"));
+    qWarning("instance lock unusable: %s", qUtf8Printable(problem));
+    return false;
 }
 #endif

@@ -1,5 +1,6 @@
 #include "app/eq.h"
 #include "app/firstframe.h"
+#include "app/guardnotice.h"
 #include "app/instanceguard.h"
 #include "app/quitsignals.h"
 #include "app/showrequests.h"
@@ -18,8 +19,13 @@ int main(int argc, char* argv[])
 
     InstanceGuard guard(QStringLiteral("eq_run_protect2"));
     if (!guard.acquire()) {
-        askToShow(guard.channelName()); // the running copy brings its window back
-        return 0;
+        // The running copy brings its window back; when it does not answer, or there is no guard to
+        // be had, the user is told why no window comes.
+        if (guard.fault().isEmpty() && askToShow(guard.channelName()))
+            return 0;
+        onQuitSignal([] { QCoreApplication::exit(1); });
+        tellStartRefused(guard.fault());
+        return 1;
     }
     const WarmUp warmUp; // fonts and plugins, beside the building of the window
 

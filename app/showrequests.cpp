@@ -3,8 +3,12 @@
 #ifdef Q_OS_WIN
 #include <QLocalSocket>
 #else
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSocketNotifier>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +24,8 @@ namespace
 
 constexpr char kShowRequest[] = "show\n";
 constexpr int kWaitMs = 1000;
+// How long a later start waits in all for the running copy to take its request.
+constexpr int kAnswerMs = 1900;
 
 } // namespace
 
@@ -62,9 +68,9 @@ bool askToShow(const QString& name)
         return false;
     socket.write(kShowRequest);
     const bool sent = socket.waitForBytesWritten(kWaitMs);
-    // The running copy hangs up once it has read the request.
+    // The running copy hangs up once it has read the request; one that does not, does not answer.
     if (sent && socket.state() == QLocalSocket::ConnectedState)
-        socket.waitForDisconnected(kWaitMs);
+        return socket.waitForDisconnected(kWaitMs);
     return sent;
 }
 
@@ -132,14 +138,23 @@ ShowRequests::ShowRequests(const QString& name, std::function<void()> show) : sh
     if (socketAddress(name, &address))
         listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listener >= 0) {
-        // Only the holder of the instance guard listens, so a socket that is already there is left over.
+        // Only the holder of the instance guard listens, so whatever is already there (a socket, or a
+        // file or folder in its place) is left over.
         struct stat old;
-        if (::lstat(address.sun_path, &old) == 0 && S_ISSOCK(old.st_mode))
-            ::unlink(address.sun_path);
+        if (::lstat(address.sun_path, &old) == 0) {
+            if (S_ISDIR(old.st_mode))
+                QDir(name).removeRecursively();
+            else
+                ::unlink(address.sun_path);
+        }
+        struct stat bound;
         if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener, 8) != 0) {
+            ::listen(listener, 8) != 0 || ::lstat(address.sun_path, &bound) != 0) {
             ::close(listener);
             listener = -1;
+        } else {
+            path = address.sun_path;
+            socketId = {bound.st_dev, bound.st_ino};
         }
     }
     if (listener < 0) {
@@ -152,8 +167,13 @@ ShowRequests::ShowRequests(const QString& name, std::function<void()> show) : sh
 
 ShowRequests::~ShowRequests()
 {
-    if (listener >= 0)
-        ::close(listener);
+    if (listener < 0)
+        return;
+    ::close(listener);
+    // The socket goes with the copy that made it, unless something else has taken its place since.
+    struct stat now;
+    if (::lstat(path.constData(), &now) == 0 && now.st_dev == socketId.first && now.st_ino == socketId.second)
+        ::unlink(path.constData());
 }
 
 void ShowRequests::accept()
@@ -171,21 +191,38 @@ bool askToShow(const QString& name)
     sockaddr_un address;
     if (!socketAddress(name, &address))
         return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const timeval wait{kWaitMs / 1000, (kWaitMs % 1000) * 1000};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    QElapsedTimer clock;
+    clock.start();
+    // A copy that has just taken the guard may not listen yet: it is asked again for a while.
+    int fd = -1;
+    for (;;) {
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        const timeval wait{kWaitMs / 1000, (kWaitMs % 1000) * 1000};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            break;
+        ::close(fd);
+        if (clock.elapsed() >= kWaitMs)
+            return false;
+        ::usleep(20 * 1000);
+    }
     const size_t length = sizeof kShowRequest - 1;
-    sent = sent && ::send(fd, kShowRequest, length, MSG_NOSIGNAL) == ssize_t(length);
-    // The running copy hangs up once it has read the request.
+    bool answered = ::send(fd, kShowRequest, length, MSG_NOSIGNAL) == ssize_t(length);
+    // The running copy hangs up once it has read the request; one that does not within the time left
+    // does not answer.
+    const qint64 left = std::max<qint64>(kAnswerMs - clock.elapsed(), 100);
+    const timeval wait{long(left / 1000), long((left % 1000) * 1000)};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     char answer;
-    if (sent)
-        ::recv(fd, &answer, 1, 0);
+    ssize_t got;
+    do
+        got = ::recv(fd, &answer, 1, 0);
+    while (got < 0 && errno == EINTR);
+    answered = answered && got == 0;
     ::close(fd);
-    return sent;
+    return answered;
 }
 
 #endif

@@ -8,6 +8,10 @@
 
 #ifdef Q_OS_WIN
 #include <QLocalServer>
+#else
+#include <sys/types.h>
+
+#include <utility>
 #endif
 
 class ShowRequests : public QObject
@@ -28,8 +32,11 @@ private:
     // A Unix socket of its own: the network module would load eight more libraries at every start
     // (about 1 MiB more resident memory and 6 ms more processor time before the first frame).
     int listener = -1;
+    QByteArray path;                    // where it listens
+    std::pair<dev_t, ino_t> socketId{}; // the socket file it made there
 #endif
 };
 
-// Asks the copy listening on name to show its window; false when none took the request.
+// Asks the copy listening on name to show its window; false when none took the request (none
+// listens, or the one that listens did not answer within two seconds).
 bool askToShow(const QString& name);

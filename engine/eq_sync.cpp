@@ -27,8 +27,12 @@ void Eq::on_timeout()
     for (int value = 0; value < eqtext::kValues; ++value)
         positions[value] = ui.slider(value)->value();
     const QString eq = eqtext::fromPositions(positions);
-    combo->setItemData(row, eq, ProfileEqRole);
-    store::storeLevels(current_id, eq);
+    // A stored text the sliders show as they are (one with values beyond the eleventh, say) is kept
+    // as the user left it.
+    if (!eqtext::sameLevels(combo->itemData(row, ProfileEqRole).toString(), eq)) {
+        combo->setItemData(row, eq, ProfileEqRole);
+        store::storeLevels(current_id, eq);
+    }
     sync_engine(!ui.check_enable->isChecked());
 }
 

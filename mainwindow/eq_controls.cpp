@@ -20,9 +20,10 @@ void Eq::update_controls(int state)
 {
     const bool on = state == -1 ? ui.check_enable->isChecked() : state != 0;
     const bool usable = on && ui.combo_profile->count() > 2;
+    const bool changeable = usable && !store::writesHeld(); // nothing is changed that cannot be stored
     for (int value = 0; value < 11; ++value)
-        ui.slider(value)->setEnabled(usable);
-    ui.button_reset->setEnabled(usable);
+        ui.slider(value)->setEnabled(changeable);
+    ui.button_reset->setEnabled(changeable);
     ui.button_export->setEnabled(usable);
 }
 

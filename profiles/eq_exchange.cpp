@@ -38,8 +38,25 @@ void Eq::on_export()
     run_pending_tick();
     QComboBoxEx* combo = ui.combo_profile;
     const int row = combo->currentIndex();
-    const profilefile::Contents profile{combo->currentText(), combo->itemData(row, ProfileExeRole).toString(),
+    // The whole name: the selector may show a long one cut.
+    const QString name = store::profileName(combo->itemData(row, ProfileIdRole).toInt());
+    const profilefile::Contents profile{name.isNull() ? combo->currentText() : name,
+                                        combo->itemData(row, ProfileExeRole).toString(),
                                         combo->itemData(row, ProfileEqRole).toString()};
+    // A file is written only when importing it gives back the same profile.
+    const profilefile::Unwritable unwritable = profilefile::checkWritable(profile);
+    if (unwritable != profilefile::Unwritable::None) {
+        const QString why = unwritable == profilefile::Unwritable::LineBreak
+                                ? tr("Its name, application or levels hold a line break.")
+                            : unwritable == profilefile::Unwritable::Control
+                                ? tr("Its name, application or levels hold a control character.")
+                            : unwritable == profilefile::Unwritable::LeadingMark
+                                ? tr("Its name starts with a byte-order mark (U+FEFF).")
+                                : tr("It is larger than a profile file may be (64 KiB).");
+        Action notice(this, tr("Profile not exported"), why, 0);
+        notice.exec();
+        return;
+    }
     const QString path = FileDialogs::getSaveFileName(
         this, tr("Set file for export"),
         QDir(profile_files_folder()).filePath(profilenames::fileNameFor(profile.name)), tr("eqp (*.eqp)"),

@@ -68,8 +68,11 @@ void Eq::on_edit(int idx)
         if (taken && !own) {
             ask(this, tr("Ignore edit operation"), tr("Profile name exists!"), 0);
         } else {
-            store::renameProfile(id, dialog.name);
-            store::setProfileExe(id, dialog.exe);
+            // What the user left as it was stays as stored (a long name is shown cut).
+            if (dialog.name != combo->itemText(row))
+                store::renameProfile(id, dialog.name);
+            if (dialog.exe != combo->itemData(row, ProfileExeRole).toString())
+                store::setProfileExe(id, dialog.exe);
             fill_profiles(current_id);
         }
     }

@@ -80,10 +80,40 @@ std::optional<Contents> fail(Fault* fault, Fault why)
     return std::nullopt;
 }
 
+#ifdef Q_OS_WIN
+constexpr int kLineEnd = 2; // text mode writes CR LF
+#else
+constexpr int kLineEnd = 1;
+#endif
+
 } // namespace
+
+Unwritable checkWritable(const Contents& contents)
+{
+    qint64 size = 0;
+    for (const QString* value : {&contents.name, &contents.exe, &contents.eq}) {
+        for (int i = 0; i < value->size(); ++i) {
+            const QChar c = value->at(i);
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+                return Unwritable::LineBreak;
+            if (c.isHighSurrogate() && i + 1 < value->size() && value->at(i + 1).isLowSurrogate())
+                ++i;
+            else if (c.isSurrogate() || (c.category() == QChar::Other_Control && c != QLatin1Char('\t')))
+                return Unwritable::Control;
+        }
+        size += value->toUtf8().size() + kLineEnd;
+    }
+    if (contents.name.startsWith(QChar::ByteOrderMark))
+        return Unwritable::LeadingMark;
+    if (size > kMaxHead)
+        return Unwritable::TooLarge;
+    return Unwritable::None;
+}
 
 bool write(const QString& path, const Contents& contents)
 {
+    if (checkWritable(contents) != Unwritable::None)
+        return false;
     const QFileInfo target(path);
     if (target.exists() && !(target.permissions() & kAnyWrite))
         return false; // marked read-only: not even an administrator's export replaces it

@@ -18,9 +18,23 @@ struct Contents {
 // Only this much of a file is ever read: a profile file's three lines are a few hundred bytes.
 constexpr qint64 kMaxHead = 64 * 1024;
 
+// Why a profile cannot be written so that read() gives it back as it is.
+enum class Unwritable {
+    None,
+    LineBreak,   // a value holds a line break (LF, CR): it would split into two lines
+    Control,     // a value holds a control character other than TAB (U+0085 among them), or half a
+                 // surrogate pair: read() refuses such a file
+    LeadingMark, // the name starts with U+FEFF, which read() takes for a byte-order mark and drops
+    TooLarge,    // the file would be larger than kMaxHead bytes
+};
+
+// Whether contents can be written so that read() gives them back equal.
+Unwritable checkWritable(const Contents& contents);
+
 // Writes the three lines without a byte-order mark, in text mode (CR LF on Windows). The file is
 // replaced only once everything is written, so a failed write leaves an earlier file as it was; a file
-// that nobody may write is never replaced. True when the file now holds the profile.
+// that nobody may write is never replaced. True when the file now holds the profile; contents that
+// checkWritable refuses are not written.
 bool write(const QString& path, const Contents& contents);
 
 // Why a file was not read as a profile.

@@ -20,7 +20,7 @@ Positions toPositions(const QString& text)
     Positions positions;
     positions.fill(kNeutral);
     const QStringList parts = text.split(',');
-    if (parts.size() != kValues)
+    if (parts.size() < kValues)
         return positions;
     for (int i = 0; i < kValues; ++i)
         positions[i] = parts[i].toInt(nullptr, 10);
@@ -38,6 +38,11 @@ Levels toLevels(const QString& text)
         levels[i] = static_cast<std::uint8_t>(kTop - value);
     }
     return levels;
+}
+
+bool sameLevels(const QString& a, const QString& b)
+{
+    return toLevels(a) == toLevels(b);
 }
 
 } // namespace eqtext

@@ -21,14 +21,19 @@ using Levels = std::array<std::uint8_t, kValues>;
 // Joins the positions as stored in a profile.
 QString fromPositions(const Positions& positions);
 
-// How the profile selector reads a stored text when it applies a profile: exactly eleven parts, each
-// read as a decimal integer (a part that is not a number gives 0, the slider clamps the rest);
-// any other count of parts, an empty or NULL text included, gives all positions neutral.
+// How the profile selector reads a stored text when it applies a profile: the first eleven parts, as
+// the engine takes them, each read as a decimal integer (a part that is not a number gives 0, the
+// slider clamps the rest); fewer than eleven parts, an empty or NULL text included, give all positions
+// neutral.
 Positions toPositions(const QString& text);
 
 // How the engine record builder reads a stored text: each of the first eleven parts is read as an
 // unsigned decimal (empty, negative or not a number gives 0), values above 24 count as 24, and the
 // level byte is 24 minus the value; parts beyond eleven are ignored, missing ones are neutral (12).
 Levels toLevels(const QString& text);
+
+// True when the engine reads both texts as the same levels: storing one over the other changes nothing
+// the user hears or sees.
+bool sameLevels(const QString& a, const QString& b);
 
 } // namespace eqtext

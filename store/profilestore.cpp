@@ -18,12 +18,12 @@ namespace
 // How long a statement waits for a lock another program holds for a moment.
 constexpr int kBusyTimeoutMs = 1000;
 
-bool writesHeld = false;
+bool writesHeldNow = false;
 
 // Runs a write (or a table's creation).
 bool exec(const QString& statement)
 {
-    if (writesHeld)
+    if (writesHeldNow)
         return false;
     QSqlQuery query;
     return query.exec(statement);
@@ -32,7 +32,7 @@ bool exec(const QString& statement)
 // Prepares a write and binds the values in order.
 bool execBound(const char* statement, const QVariantList& values)
 {
-    if (writesHeld)
+    if (writesHeldNow)
         return false;
     QSqlQuery query;
     if (!query.prepare(QString::fromLatin1(statement)))
@@ -44,7 +44,7 @@ bool execBound(const char* statement, const QVariantList& values)
 
 void logFailure(bool ok, const char* line)
 {
-    if (!ok)
+    if (!ok && !writesHeldNow) // held writes were not tried: the user has been told why
         qDebug("%s", line);
 }
 
@@ -61,43 +61,114 @@ QVariant text(const QString& s)
 
 } // namespace
 
-QString databaseFile(const QString& appDir)
+Location databaseLocation(const QString& appDir)
 {
     const QString beside = appDir + QStringLiteral("/config");
     const QFileInfo folder(beside);
     const QFileInfo file(beside + QStringLiteral("/db.sqlite"));
-    // SQLite writes its journal beside the file, so the folder must be writable too.
-    if (folder.isDir() && folder.isWritable() && (!file.exists() || file.isWritable()))
-        return file.filePath();
+    if (file.exists() || (folder.isDir() && folder.isWritable())) {
+        // SQLite writes its journal beside the file, so the folder must be writable too.
+        const Access access = file.exists() && !file.isWritable() ? Access::ReadOnlyFile
+                              : !folder.isWritable()              ? Access::ReadOnlyFolder
+                                                                  : Access::Writable;
+        return {file.filePath(), access};
+    }
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (data.isEmpty())
-        return file.filePath();
+        return {file.filePath(), Access::Writable};
     QDir().mkpath(data);
-    return data + QStringLiteral("/db.sqlite");
+    const QFileInfo fallback(data + QStringLiteral("/db.sqlite"));
+    const Access access = fallback.exists() && !fallback.isWritable()          ? Access::ReadOnlyFile
+                          : fallback.exists() && !QFileInfo(data).isWritable() ? Access::ReadOnlyFolder
+                                                                               : Access::Writable;
+    return {fallback.filePath(), access};
 }
 
-bool open(QSqlDatabase& db, const QString& file)
+QString databaseFile(const QString& appDir)
+{
+    return databaseLocation(appDir).file;
+}
+
+bool open(QSqlDatabase& db, const QString& file, bool readOnly)
 {
     db.setDatabaseName(file);
-    db.setConnectOptions(QString::fromLatin1(sql::kBusyTimeoutOption) + QString::number(kBusyTimeoutMs));
+    QString options = QString::fromLatin1(sql::kBusyTimeoutOption) + QString::number(kBusyTimeoutMs);
+    if (readOnly)
+        options += QLatin1Char(';') + QString::fromLatin1(sql::kReadOnlyOption);
+    db.setConnectOptions(options);
     return db.open();
+}
+
+namespace
+{
+
+enum class Lock { None, Read, Write };
+
+bool busy(const QSqlQuery& query)
+{
+    const QString code = query.lastError().nativeErrorCode();
+    return code == QLatin1String("5") || code == QLatin1String("6"); // BUSY, LOCKED
+}
+
+// The lock another program holds. While it holds one, statements give up at once instead of waiting.
+Lock lockHeldElsewhere()
+{
+    QSqlQuery query;
+    query.exec(QString::fromLatin1(sql::kSetBusyTimeout) + '0');
+    Lock lock = Lock::None;
+    if (!query.exec(QString::fromLatin1(sql::kProbeLock))) {
+        if (busy(query))
+            lock = Lock::Read;
+    } else if (!query.exec(QString::fromLatin1(sql::kProbeWriteLock))) {
+        // Taking the write lock writes nothing; it fails at once while another program writes.
+        if (busy(query))
+            lock = Lock::Write;
+    } else {
+        query.exec(QString::fromLatin1(sql::kEndProbe));
+    }
+    if (lock == Lock::None)
+        query.exec(QString::fromLatin1(sql::kSetBusyTimeout) + QString::number(kBusyTimeoutMs));
+    return lock;
+}
+
+} // namespace
+
+Condition inspect(QString* what)
+{
+    const Lock lock = lockHeldElsewhere();
+    if (lock == Lock::Read)
+        return Condition::Locked;
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    QString damage;
+    if (!query.exec(QString::fromLatin1(sql::kCheckIntegrity))) {
+        const QString code = query.lastError().nativeErrorCode();
+        if (code == QLatin1String("11") || code == QLatin1String("26")) // CORRUPT, NOTADB
+            damage = query.lastError().databaseText();
+    } else if (query.next() && query.value(0).toString() != QLatin1String("ok")) {
+        damage = query.value(0).toString().section(QLatin1Char('\n'), 0, 0);
+    }
+    if (!damage.isEmpty()) {
+        if (what)
+            *what = damage;
+        return Condition::Damaged;
+    }
+    return lock == Lock::Write ? Condition::WriteLocked : Condition::Usable;
 }
 
 bool lockedElsewhere()
 {
-    QSqlQuery query;
-    query.exec(QString::fromLatin1(sql::kSetBusyTimeout) + '0');
-    const bool read = query.exec(QString::fromLatin1(sql::kProbeLock));
-    const QString code = query.lastError().nativeErrorCode();
-    const bool locked = !read && (code == QLatin1String("5") || code == QLatin1String("6")); // BUSY, LOCKED
-    if (!locked)
-        query.exec(QString::fromLatin1(sql::kSetBusyTimeout) + QString::number(kBusyTimeoutMs));
-    return locked;
+    return lockHeldElsewhere() != Lock::None;
 }
 
 void holdWrites(bool held)
 {
-    writesHeld = held;
+    writesHeldNow = held;
+}
+
+bool writesHeld()
+{
+    return writesHeldNow;
 }
 
 void writeCreatingTable(const std::function<bool()>& write, const char* failedLine, const char* createTable,
@@ -105,7 +176,7 @@ void writeCreatingTable(const std::function<bool()>& write, const char* failedLi
 {
     if (write())
         return;
-    if (failedLine)
+    if (failedLine && !writesHeldNow)
         qDebug("%s", failedLine);
     if (!exec(QString::fromLatin1(createTable)))
         return;
@@ -145,10 +216,30 @@ QVector<ProfileRow> profilesByName()
     query.setForwardOnly(true);
     if (!query.exec(QString::fromLatin1(sql::kSelectProfilesByName)))
         return rows;
-    while (query.next())
-        rows.append({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toString(),
-                     query.value(3).toString(), query.value(4).toString()});
+    while (query.next()) {
+        QString name = query.value(2).toString();
+        if (name.size() > kShownNameLength) {
+            // Cut between characters, never inside a surrogate pair.
+            const bool pairEnd = name.at(kShownNameLength - 1).isHighSurrogate();
+            name.truncate(kShownNameLength - (pairEnd ? 1 : 0));
+            name += QChar(0x2026);
+        }
+        rows.append({query.value(0).toInt(), query.value(1).toInt(), name, query.value(3).toString(),
+                     query.value(4).toString()});
+    }
     return rows;
+}
+
+QString profileName(int id)
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (query.prepare(QString::fromLatin1(sql::kSelectProfileName))) {
+        query.addBindValue(id);
+        if (query.exec() && query.next())
+            return query.value(0).toString();
+    }
+    return QString();
 }
 
 QVector<ProfileRow> profilesForEngine(bool* ok)
@@ -221,11 +312,13 @@ void storeLevels(int id, const QString& eq)
 void activateProfile(int id)
 {
     QSqlDatabase db = QSqlDatabase::database();
-    if (writesHeld || !db.transaction()) {
+    if (writesHeldNow)
+        return;
+    if (!db.transaction()) {
         qDebug("failed to update profile data 1");
         return;
     }
-    const bool cleared = exec(QString::fromLatin1(sql::kDeactivateProfiles));
+    const bool cleared = exec(withId(sql::kDeactivateProfiles, id));
     logFailure(cleared, "failed to update profile data 1");
     const bool set = exec(withId(sql::kActivateProfile, id));
     logFailure(set, "failed to update profile data 2");

@@ -12,22 +12,50 @@ class QSqlDatabase;
 namespace store
 {
 
-// The database file: config/db.sqlite beside the program while that folder (and the file, when
-// there is one) can be written; otherwise db.sqlite in the user's data folder, which is created when
-// missing (a program installed where its users cannot write). Opening it creates the file, never
-// the folder config/.
-QString databaseFile(const QString& appDir);
+// Whether the program may write its database file, and when not, why.
+enum class Access {
+    Writable,
+    ReadOnlyFile,   // the file itself is read-only
+    ReadOnlyFolder, // its folder is read-only, so SQLite cannot keep its journal beside it
+};
 
-// Opens db on file with the program's connect options.
-bool open(QSqlDatabase& db, const QString& file);
+struct Location {
+    QString file;
+    Access access = Access::Writable;
+};
 
-// True when another program holds the database locked, so that reading it would have to wait.
-// Answers at once; while the answer is true every statement fails at once instead of waiting.
+// The database file: config/db.sqlite beside the program. A file there that cannot be written (it
+// or its folder is read-only) is still the user's and is used read-only. Without a file there, when
+// the folder config/ is missing or read-only (a program installed where its users cannot write),
+// db.sqlite in the user's data folder, which is created when missing. Opening the file creates it,
+// never the folder config/.
+Location databaseLocation(const QString& appDir);
+QString databaseFile(const QString& appDir); // databaseLocation(appDir).file
+
+// Opens db on file with the program's connect options; read-only when asked, so that nothing, not
+// even a journal, is ever written there.
+bool open(QSqlDatabase& db, const QString& file, bool readOnly = false);
+
+// What stands in the way of using the opened database, found at once (no statement waits for a lock).
+enum class Condition {
+    Usable,
+    Locked,      // another program holds it locked: it cannot even be read
+    WriteLocked, // another program is writing it (BEGIN IMMEDIATE): it can be read, not written
+    Damaged,     // it is not a database, or a damaged one
+};
+
+// Looks at the opened database. For a damaged one, what tells what is wrong, in SQLite's words.
+Condition inspect(QString* what = nullptr);
+
+// True when another program holds the database locked, for reading or for writing, so that using it
+// would have to wait. Answers at once; while the answer is true every statement fails at once instead
+// of waiting.
 bool lockedElsewhere();
 
 // While held, every write is skipped and fails: nothing is written over a database that could not be
-// read.
+// read, that another program is writing, or that cannot be written.
 void holdWrites(bool held);
+bool writesHeld();
 
 // Writing to a table that may not exist yet: run write; when it fails, log failedLine (if any), create
 // the table and, only when that succeeds, run retry, logging retryFailedLine when it fails too.
@@ -53,8 +81,15 @@ struct ProfileRow {
     QString eq;
 };
 
-// All profiles by name without regard to case; empty when the query fails.
+// Names longer than this are read and shown cut to this many characters followed by "…": they are
+// elided wherever they are shown, so a name of megabytes never needs to be read, laid out or drawn whole.
+constexpr int kShownNameLength = 1024;
+
+// All profiles by name without regard to case, names cut as above; empty when the query fails.
 QVector<ProfileRow> profilesByName();
+
+// The whole name of the profile with id; a null text when there is none.
+QString profileName(int id);
 
 // All profiles in the database's own order (ascending id), with type, exe and eq only; ok is false
 // when the query fails.

@@ -15,8 +15,12 @@ inline constexpr char kUpdateLanguage[] = "UPDATE options set lang=?";
 inline constexpr char kInsertOptionsLanguage[] = "INSERT INTO options(lang,en) VALUES(?,1)";
 
 // profiles: one row per profile; type 1 marks the applied one.
+// Names are read, and sorted, only as far as they can be shown: the first 1025 characters tell whether
+// there are more than 1024.
 inline constexpr char kSelectProfilesByName[] =
-    "SELECT id,type,name,exe,eq FROM profiles ORDER BY name COLLATE NOCASE ASC";
+    "SELECT id,type,substr(name,1,1025) AS shown,exe,eq FROM profiles "
+    "ORDER BY shown COLLATE NOCASE ASC";
+inline constexpr char kSelectProfileName[] = "SELECT name FROM profiles WHERE id=?";
 inline constexpr char kSelectProfilesForEngine[] = "SELECT type,exe,eq FROM profiles";
 inline constexpr char kCreateProfiles[] =
     "CREATE TABLE profiles(id INTEGER PRIMARY KEY NOT NULL, name TEXT, exe TEXT, type INT, eq TEXT)";
@@ -30,13 +34,20 @@ inline constexpr char kDeleteProfile[] = "DELETE FROM profiles WHERE id="; // + 
 inline constexpr char kResetProfile[] =
     "UPDATE profiles SET eq='12,12,12,12,12,12,12,12,12,12,12' WHERE id="; // + id
 inline constexpr char kUpdateProfileEq[] = "UPDATE profiles SET eq=? WHERE id=?";
-inline constexpr char kDeactivateProfiles[] = "UPDATE profiles SET type=0 WHERE type=1";
-inline constexpr char kActivateProfile[] = "UPDATE profiles SET type=1 WHERE id="; // + id
+// A row that already holds its mark is not written again (a row with a long name is costly to rewrite).
+inline constexpr char kDeactivateProfiles[] = "UPDATE profiles SET type=0 WHERE type=1 AND id<>";    // + id
+inline constexpr char kActivateProfile[] = "UPDATE profiles SET type=1 WHERE type IS NOT 1 AND id="; // + id
 
-// The connection: how long a statement waits for another program's lock, and a read that needs
-// the database's shared lock to answer.
+// The connection: how long a statement waits for another program's lock, a read that needs the
+// database's shared lock to answer, and the file opened for reading only.
 inline constexpr char kBusyTimeoutOption[] = "QSQLITE_BUSY_TIMEOUT="; // + milliseconds
 inline constexpr char kSetBusyTimeout[] = "PRAGMA busy_timeout=";     // + milliseconds
 inline constexpr char kProbeLock[] = "SELECT count(*) FROM sqlite_master";
+// Takes the write lock and lets it go again: fails at once while another program writes.
+inline constexpr char kProbeWriteLock[] = "BEGIN IMMEDIATE";
+inline constexpr char kEndProbe[] = "ROLLBACK";
+// The first fault found in the file's structure, or "ok".
+inline constexpr char kCheckIntegrity[] = "PRAGMA quick_check(1)";
+inline constexpr char kReadOnlyOption[] = "QSQLITE_OPEN_READONLY";
 
 } // namespace sql

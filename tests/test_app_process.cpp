@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,8 +29,13 @@ private slots:
     void lockedDatabaseStartsAtOnceAndIsReadOnceFree();
     void missingEngineStillRuns();
     void engineLackingExportsStillRuns();
+    void damagedDatabaseIsLeftAlone_data();
     void damagedDatabaseIsLeftAlone();
     void readOnlyConfigFolder();
+    void unresponsiveOwnerIsReported();
+    void leftOverGuardPaths_data();
+    void leftOverGuardPaths();
+    void unusableLockPathRefusesTheStart();
 };
 
 void TestAppProcess::secondStartIsRefusedAndQuitStopsTheEngine()
@@ -348,24 +354,61 @@ void TestAppProcess::engineLackingExportsStillRuns()
     QVERIFY(process->readAllStandardError().contains("engine library loaded"));
 }
 
+void TestAppProcess::damagedDatabaseIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("garbage") << "garbage";
+    QTest::newRow("zeroed") << "zeroed";
+    QTest::newRow("truncated") << "truncated";
+}
+
+// The user is told where and what, and the program waits for an answer; the file stays as it was.
 void TestAppProcess::damagedDatabaseIsLeftAlone()
 {
+    QFETCH(QString, damage);
     ProgramRun run;
     QFile file(run.path("config/db.sqlite"));
+    QByteArray content;
+    if (damage == "garbage") {
+        for (int i = 0; i < 4096; ++i)
+            content.append(char((i * 37) % 251));
+    } else {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "seed");
+            db.setDatabaseName(file.fileName());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("CREATE TABLE profiles(id INTEGER PRIMARY KEY NOT NULL, name TEXT, exe TEXT, "
+                               "type INT, eq TEXT)"));
+            for (int i = 0; i < 60; ++i)
+                QVERIFY(query.exec(QString("INSERT INTO profiles VALUES(%1,'p%1','%2',0,NULL)")
+                                       .arg(i)
+                                       .arg(QString(300, 'x'))));
+        }
+        QSqlDatabase::removeDatabase("seed");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        content = file.readAll();
+        file.close();
+        if (damage == "zeroed")
+            content.fill('\0');
+        else
+            content.truncate(content.size() / 2);
+    }
     QVERIFY(file.open(QIODevice::WriteOnly));
-    QByteArray garbage;
-    for (int i = 0; i < 4096; ++i)
-        garbage.append(char((i * 37) % 251));
-    file.write(garbage);
+    file.write(content);
     file.close();
 
     QProcess* process = run.start();
-    QVERIFY(run.waitForStarts(1));
-    QTest::qWait(500);
+    QByteArray log;
+    const QByteArray told = QFile::encodeName(QDir::toNativeSeparators(file.fileName())) + " is damaged (";
+    QTRY_VERIFY_WITH_TIMEOUT((log += process->readAllStandardError()).contains(told), 10000);
+    QTest::qWait(300);
+    QCOMPARE(process->state(), QProcess::Running); // the question waits for the user
     QVERIFY(ProgramRun::quit(process));
     QCOMPARE(process->exitCode(), 0);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), garbage);
+    QCOMPARE(file.readAll(), content);
+    QVERIFY(!QFile::exists(file.fileName() + "-journal"));
 }
 
 void TestAppProcess::readOnlyConfigFolder()
@@ -374,6 +417,15 @@ void TestAppProcess::readOnlyConfigFolder()
     QProcess* first = run.start();
     QVERIFY(run.waitForStarts(1));
     QVERIFY(ProgramRun::quit(first));
+    {
+        QSqlDatabase seed = QSqlDatabase::addDatabase("QSQLITE", "seed");
+        seed.setDatabaseName(run.path("config/db.sqlite"));
+        QVERIFY(seed.open());
+        QVERIFY(QSqlQuery(seed).exec("CREATE TABLE profiles(id INTEGER PRIMARY KEY NOT NULL, name TEXT, exe "
+                                     "TEXT, type INT, eq TEXT)"));
+        QVERIFY(QSqlQuery(seed).exec("INSERT INTO profiles VALUES(1,'Rock','',1,'0,1,2,3,4,5,6,7,8,9,10')"));
+    }
+    QSqlDatabase::removeDatabase("seed");
     QFile db(run.path("config/db.sqlite"));
     QVERIFY(db.open(QIODevice::ReadOnly));
     const QByteArray before = db.readAll();
@@ -393,12 +445,116 @@ void TestAppProcess::readOnlyConfigFolder()
         second = run.start();
     }
     QVERIFY(run.waitForStarts(2));
-    QTest::qWait(500);
+    // The user's profiles are read where they are, and the user is told why changes are not saved.
+    QByteArray log;
+    QTRY_VERIFY_WITH_TIMEOUT((log += second->readAllStandardError()).contains("database read-only"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!run.engineLog().filter(QRegularExpression("^update_eq 1 ")).isEmpty(), 5000);
+    QVERIFY(!QFile::exists(run.path("xdg-data/kvorsound/db.sqlite")));
     QVERIFY(ProgramRun::quit(second));
     QCOMPARE(second->exitCode(), 0);
     QFile::setPermissions(run.path("config"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(db.open(QIODevice::ReadOnly));
     QCOMPARE(db.readAll(), before);
+}
+
+// A copy that holds the guard but does not answer a later start: the later start says so within its
+// wait and ends, instead of ending without a word.
+void TestAppProcess::unresponsiveOwnerIsReported()
+{
+    ProgramRun run;
+    QFile lock(run.path("runtime/eq_run_protect2.lock"));
+    QVERIFY(lock.open(QIODevice::ReadWrite));
+    QVERIFY(::flock(lock.handle(), LOCK_EX | LOCK_NB) == 0); // as flock(1) would hold it
+    QProcess* process = run.start();
+    QByteArray log;
+    QTRY_VERIFY_WITH_TIMEOUT((log += process->readAllStandardError()).contains("does not answer"), 10000);
+    QCOMPARE(process->state(), QProcess::Running); // the notice waits for the user
+    QVERIFY(ProgramRun::quit(process));
+    QCOMPARE(process->exitCode(), 1);
+    QCOMPARE(run.engineCalls("start_engine"), 0);
+    lock.close();
+
+    // Once the owner is gone, a start runs.
+    QProcess* next = run.start();
+    QVERIFY(run.waitForStarts(1));
+    QVERIFY(ProgramRun::quit(next));
+}
+
+void TestAppProcess::leftOverGuardPaths_data()
+{
+    QTest::addColumn<QString>("path"); // in the runtime folder
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("file at the socket's place") << "eq_run_protect2.socket"
+                                                << "file";
+    QTest::newRow("folder at the socket's place") << "eq_run_protect2.socket"
+                                                  << "folder";
+    QTest::newRow("folder at the lock's place") << "eq_run_protect2.lock"
+                                                << "folder";
+    QTest::newRow("dangling link at the lock's place") << "eq_run_protect2.lock"
+                                                       << "dangling link";
+    QTest::newRow("link at the lock's place") << "eq_run_protect2.lock"
+                                              << "link";
+}
+
+// Whatever an earlier run or another program left at the guard's paths: one copy runs, a later start
+// brings its window back, and an orderly quit leaves nothing behind.
+void TestAppProcess::leftOverGuardPaths()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, kind);
+    ProgramRun run;
+    const QString at = run.path("runtime/" + path);
+    if (kind == "file") {
+        QFile file(at);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("left over");
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkpath(at + "/inside"));
+    } else {
+        const QString target = kind == "link" ? run.path("elsewhere.lock") : run.path("nowhere/x");
+        if (kind == "link")
+            QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(target, at));
+    }
+    QProcess* first = run.start({"/min"});
+    QVERIFY(run.waitForStarts(1));
+
+    QProcess* second = run.start();
+    QVERIFY(second->waitForFinished(10000));
+    QCOMPARE(second->exitCode(), 0);
+    QByteArray log;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (log += first->readAllStandardError()).contains("window shown for a later start"), 5000);
+    QCOMPARE(run.engineCalls("start_engine"), 1);
+    QVERIFY(ProgramRun::quit(first));
+    QCOMPARE(first->exitCode(), 0);
+    QCOMPARE(QDir(run.path("runtime")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             QStringList());
+    if (kind == "link")
+        QVERIFY(QFile::exists(run.path("elsewhere.lock"))); // the link went, not what it pointed to
+}
+
+// Where no lock can be had at all, two copies could run: the start is refused, and the user told why.
+void TestAppProcess::unusableLockPathRefusesTheStart()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to mount the runtime folder read-only (the runtime folder must stay private, so "
+              "permissions cannot do it)");
+    ProgramRun run;
+    QString whyNot;
+    const QStringList wrapper = ProgramRun::readOnlyMountWrapper(run.path("runtime"), &whyNot);
+    if (wrapper.isEmpty())
+        QSKIP(qPrintable(whyNot));
+    QProcess* process = run.startThrough(wrapper);
+    QByteArray log;
+    QTRY_VERIFY2_WITH_TIMEOUT((log += process->readAllStandardError()).contains("cannot make sure"),
+                              log.constData(), 10000);
+    QCOMPARE(log.count("instance lock unusable"), 1);
+    QVERIFY(log.contains(QFile::encodeName(run.path("runtime/eq_run_protect2.lock"))));
+    QCOMPARE(process->state(), QProcess::Running); // the notice waits for the user
+    QVERIFY(ProgramRun::quit(process));
+    QCOMPARE(process->exitCode(), 1);
+    QCOMPARE(run.engineCalls("start_engine"), 0);
 }
 
 // "--raise-and-exec <signal> <program> <arguments>": raises the signal with it blocked, then runs the

@@ -48,6 +48,10 @@ private slots:
     void failuresAreLogged();
     void failedActivationKeepsTheAppliedProfile();
     void lockedDatabaseIsSeenAtOnceAndNotWritten();
+    void conditionOfTheFile_data();
+    void conditionOfTheFile();
+    void longNamesAreReadCut();
+    void activationLeavesMarkedRowsAlone();
 
     void databaseFolder_data();
     void databaseFolder();
@@ -100,7 +104,8 @@ void TestCoreStore::selectorReading_data()
     const Positions flat = positions({12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
     QTest::newRow("eleven values") << "24,0,12,1,2,3,4,5,6,7,8"
                                    << positions({24, 0, 12, 1, 2, 3, 4, 5, 6, 7, 8});
-    QTest::newRow("twelve values: flat") << "1,1,1,1,1,1,1,1,1,1,1,1" << flat;
+    QTest::newRow("twelve values: the first eleven, as the engine takes them")
+        << "1,2,3,4,5,6,7,8,9,10,11,0" << positions({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
     QTest::newRow("ten values: flat") << "1,1,1,1,1,1,1,1,1,1" << flat;
     QTest::newRow("empty: flat") << "" << flat;
     QTest::newRow("null: flat") << QString() << flat;
@@ -380,20 +385,131 @@ void TestCoreStore::lockedDatabaseIsSeenAtOnceAndNotWritten()
     QVERIFY(rows[0].eq.isEmpty());
 }
 
+void TestCoreStore::conditionOfTheFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("condition"); // store::Condition
+    QTest::newRow("usable") << "usable" << int(store::Condition::Usable);
+    QTest::newRow("held exclusively") << "BEGIN EXCLUSIVE" << int(store::Condition::Locked);
+    QTest::newRow("being written") << "BEGIN IMMEDIATE" << int(store::Condition::WriteLocked);
+    QTest::newRow("garbage header") << "garbage" << int(store::Condition::Damaged);
+    QTest::newRow("zeroed") << "zeroed" << int(store::Condition::Damaged);
+    QTest::newRow("truncated") << "truncated" << int(store::Condition::Damaged);
+}
+
+// What stands in the way is found at once, and looking writes nothing.
+void TestCoreStore::conditionOfTheFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, condition);
+    for (int i = 0; i < 40; ++i) // pages beyond the first: a truncation loses them
+        store::importProfile(QString("profile %1").arg(i), QString(200, 'x'), eqtext::kFlat);
+    store::storeLanguage("eng");
+    cleanup();
+
+    const QString file = dir.filePath("config/db.sqlite");
+    QFile bytes(file);
+    QVERIFY(bytes.open(QIODevice::ReadWrite));
+    QByteArray content = bytes.readAll();
+    QVERIFY(content.size() > 4 * 4096);
+    if (kind == "garbage") {
+        for (int i = 0; i < 100; ++i)
+            content[i] = char(i * 37);
+    } else if (kind == "zeroed") {
+        content.fill('\0');
+    } else if (kind == "truncated") {
+        content.truncate(content.size() / 2);
+    }
+    QVERIFY(bytes.resize(0));
+    QVERIFY(bytes.write(content) == content.size());
+    bytes.close();
+
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(file);
+    QVERIFY(other.open());
+    QSqlQuery lock(other);
+    if (kind.startsWith("BEGIN"))
+        QVERIFY(lock.exec(kind));
+
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
+    QVERIFY(store::open(db, file));
+    QString what;
+    QCOMPARE(int(store::inspect(&what)), condition);
+    QCOMPARE(store::lockedElsewhere(), kind.startsWith("BEGIN"));
+    if (condition == int(store::Condition::Damaged))
+        QVERIFY2(what.contains("malformed") || what.contains("not a database") || what.contains("Page"),
+                 qPrintable(what));
+    else
+        QVERIFY(what.isEmpty());
+    // Read while another program writes; not at all while it holds the file.
+    QCOMPARE(store::profilesByName().size(), kind == "BEGIN IMMEDIATE" || kind == "usable" ? 40 : 0);
+    lock.exec("ROLLBACK");
+    lock.finish();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
+    QVERIFY(bytes.open(QIODevice::ReadOnly));
+    QCOMPARE(bytes.readAll(), content);
+    QVERIFY(!QFile::exists(file + "-journal"));
+}
+
+void TestCoreStore::longNamesAreReadCut()
+{
+    const QString name = QString(200000, QChar(0x0436)) + "end";
+    const QString edge =
+        QString(store::kShownNameLength - 1, 'a') + QString::fromUtf8("\xF0\x9F\x8E\xB5") + "b";
+    const QString exact(store::kShownNameLength, 'c');
+    store::importProfile(name, "", "");
+    store::importProfile(edge, "", "");
+    store::importProfile(exact, "", "");
+    const QVector<store::ProfileRow> rows = store::profilesByName();
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0].name, QString(store::kShownNameLength - 1, 'a') + QChar(0x2026)); // not half a pair
+    QCOMPARE(rows[1].name, exact);
+    QCOMPARE(rows[2].name, QString(store::kShownNameLength, QChar(0x0436)) + QChar(0x2026));
+    QCOMPARE(store::profileName(rows[2].id), name);
+    QCOMPARE(store::profileName(rows[0].id), edge);
+    QVERIFY(store::profileName(9999).isNull());
+}
+
+// Applying the profile that is applied already writes nothing: a start does not rewrite the file.
+void TestCoreStore::activationLeavesMarkedRowsAlone()
+{
+    store::addProfile("a", "");
+    store::addProfile("b", "");
+    const int a = scalar("SELECT id FROM profiles WHERE name='a'").toInt();
+    QVERIFY(QSqlQuery().exec("CREATE TABLE writes(n INT)"));
+    QVERIFY(QSqlQuery().exec("CREATE TRIGGER count_writes AFTER UPDATE OF type ON profiles BEGIN "
+                             "INSERT INTO writes VALUES(NEW.id); END"));
+    store::activateProfile(a);
+    QCOMPARE(scalar("SELECT count(*) FROM writes").toInt(), 0);
+    QCOMPARE(scalar("SELECT name FROM profiles WHERE type=1").toString(), QStringLiteral("a"));
+    const int b = scalar("SELECT id FROM profiles WHERE name='b'").toInt();
+    store::activateProfile(b);
+    QCOMPARE(scalar("SELECT count(*) FROM writes").toInt(), 2); // a cleared, b marked
+    QCOMPARE(scalar("SELECT name FROM profiles WHERE type=1").toString(), QStringLiteral("b"));
+}
+
 void TestCoreStore::databaseFolder_data()
 {
     QTest::addColumn<bool>("configFolder");
     QTest::addColumn<int>("folderPermissions");
     QTest::addColumn<int>("filePermissions"); // 0: no file
     QTest::addColumn<bool>("beside");
+    QTest::addColumn<int>("access"); // store::Access
 
     const int rwx = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     const int rw = QFile::ReadOwner | QFile::WriteOwner;
-    QTest::newRow("writable folder, no file") << true << rwx << 0 << true;
-    QTest::newRow("writable folder and file") << true << rwx << rw << true;
-    QTest::newRow("no folder") << false << rwx << 0 << false;
-    QTest::newRow("read-only folder") << true << int(QFile::ReadOwner | QFile::ExeOwner) << rw << false;
-    QTest::newRow("read-only file") << true << rwx << int(QFile::ReadOwner) << false;
+    const int writable = int(store::Access::Writable);
+    const int rx = QFile::ReadOwner | QFile::ExeOwner;
+    QTest::newRow("writable folder, no file") << true << rwx << 0 << true << writable;
+    QTest::newRow("writable folder and file") << true << rwx << rw << true << writable;
+    QTest::newRow("no folder") << false << rwx << 0 << false << writable;
+    QTest::newRow("read-only folder, no file") << true << rx << 0 << false << writable;
+    // The user's profiles stay in view, read-only.
+    QTest::newRow("read-only folder") << true << rx << rw << true << int(store::Access::ReadOnlyFolder);
+    QTest::newRow("read-only file") << true << rwx << int(QFile::ReadOwner) << true
+                                    << int(store::Access::ReadOnlyFile);
 }
 
 void TestCoreStore::databaseFolder()
@@ -402,6 +518,7 @@ void TestCoreStore::databaseFolder()
     QFETCH(int, folderPermissions);
     QFETCH(int, filePermissions);
     QFETCH(bool, beside);
+    QFETCH(int, access);
     const bool readOnly = (folderPermissions & QFile::WriteOwner) == 0 || filePermissions == QFile::ReadOwner;
 #ifdef Q_OS_UNIX
     if (::geteuid() == 0 && readOnly)
@@ -425,10 +542,11 @@ void TestCoreStore::databaseFolder()
         }
         QVERIFY(QFile::setPermissions(program.filePath("config"), QFile::Permissions(folderPermissions)));
     }
-    const QString chosen = store::databaseFile(program.path());
+    const store::Location chosen = store::databaseLocation(program.path());
     QFile::setPermissions(program.filePath("config"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(chosen, beside ? program.filePath("config/db.sqlite") : data + "/db.sqlite");
-    QVERIFY(QFileInfo(QFileInfo(chosen).path()).isDir()); // the data folder is created when missing
+    QCOMPARE(chosen.file, beside ? program.filePath("config/db.sqlite") : data + "/db.sqlite");
+    QCOMPARE(int(chosen.access), access);
+    QVERIFY(QFileInfo(QFileInfo(chosen.file).path()).isDir()); // the data folder is created when missing
 }
 
 QTEST_GUILESS_MAIN(TestCoreStore)

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QResource>
 #include <QSlider>
+#include <QTimer>
 #include <QUrl>
 
 class UrlCatcher : public QObject
@@ -54,6 +55,10 @@ private slots:
     void withoutTrayMinimiseKeepsTheWindow();
     void trayGoingAwayShowsTheHiddenWindow();
     void lockedDatabaseIsReadOnceFree();
+    void databaseBeingWrittenIsShownNotChanged();
+    void damagedDatabaseAsksToGoOnOrQuit_data();
+    void damagedDatabaseAsksToGoOnOrQuit();
+    void levelsBeyondTheEleventhAreKept();
     void pendingMoveIsStoredOnQuit();
     void trayAndEngineWaitForTheFirstFrame();
     void selectorListIsBuiltWhenFirstNeeded();
@@ -66,6 +71,23 @@ private slots:
 private:
     std::unique_ptr<EqFixture> f;
 };
+
+// The label of a notice over window whose text holds text, if one shows.
+static QLabel* shownNotice(QWidget* window, const QString& text)
+{
+    for (QLabel* label : window->findChildren<QLabel*>("label_text"))
+        if (label->window() != window && label->isVisible() && label->text().contains(text))
+            return label;
+    return nullptr;
+}
+
+// A quit asked for while no application loop runs (as in a test) makes every later modal loop return
+// at once; the application's own loop, run once, forgets it.
+static void forgetQuit()
+{
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
 
 void TestMainWindow::init()
 {
@@ -472,13 +494,10 @@ void TestMainWindow::lockedDatabaseIsReadOnceFree()
     Eq* eq = f->create();
     QVERIFY2(clock.elapsed() < 2500,
              qPrintable(QString::number(clock.elapsed()))); // not 3 reads waiting 1 s each
-    // The user is told, and nothing waits for an answer.
+    // The user is told once the window shows, over it, and nothing waits for an answer.
     QPointer<QLabel> notice; // the notice may be deleted once it is closed
-    for (QLabel* label : eq->findChildren<QLabel*>("label_text"))
-        if (label->window() != eq && label->isVisible() &&
-            label->text().contains("in use by another program"))
-            notice = label;
-    QVERIFY(notice);
+    QTRY_VERIFY_WITH_TIMEOUT(notice = shownNotice(eq, "in use by another program"), 2000);
+    QVERIFY(eq->frameGeometry().contains(notice->window()->frameGeometry()));
     QVERIFY(notice->text().contains(QDir::toNativeSeparators(EqFixture::dbPath())));
     QVERIFY(!QApplication::activeModalWidget());
     auto* combo = f->child<QComboBoxEx>("combo_profile");
@@ -513,6 +532,114 @@ void TestMainWindow::lockedDatabaseIsReadOnceFree()
     other.close();
     other = QSqlDatabase();
     QSqlDatabase::removeDatabase("other");
+}
+
+// Another program is writing the database: its profiles show at once, in the window's language, and
+// nothing can be changed until it is free; then the database is read again.
+void TestMainWindow::databaseBeingWrittenIsShownNotChanged()
+{
+    f = std::make_unique<EqFixture>(QStringList{"eq_rus.qm"});
+    EqFixture::seed(EqFixture::optionsTable("rus", 2) +
+                    EqFixture::profilesTable({"1,'Rock','',1,'1,2,3,4,5,6,7,8,9,10,11'"}));
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(EqFixture::dbPath());
+    QVERIFY(other.open());
+    QSqlQuery lock(other);
+    QVERIFY(lock.exec("BEGIN IMMEDIATE"));
+    QVERIFY(lock.exec("UPDATE profiles SET name='Jazz'")); // not seen until it is committed
+
+    Eq* eq = f->create();
+    QPointer<QLabel> notice;
+    QTRY_VERIFY_WITH_TIMEOUT(notice = shownNotice(eq, "изменяет другая программа"), 2000);
+    QVERIFY(eq->frameGeometry().contains(notice->window()->frameGeometry()));
+    QCOMPARE(f->names(), QStringList{"Rock"});
+    QCOMPARE(f->positions(), QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    auto* slider = f->child<QSlider>("slider_main");
+    QVERIFY(!slider->isEnabled());
+    QVERIFY(!f->child<QComboBoxEx>("combo_profile")->isEnabled());
+    QVERIFY(!f->child<QCheckBox>("check_enable")->isEnabled());
+    QTest::qWait(600); // the tick: nothing is written, and nothing waits or fails for the lock
+    QVERIFY(!EqFixture::debugLines().filter("failed").size());
+
+    QVERIFY(lock.exec("COMMIT"));
+    QTRY_COMPARE_WITH_TIMEOUT(f->names(), QStringList{"Jazz"}, 2000);
+    QVERIFY(!notice || !notice->isVisible());
+    QVERIFY(slider->isEnabled());
+    slider->setValue(20);
+    QTest::qWait(400);
+    QCOMPARE(EqFixture::scalar("SELECT eq FROM profiles").toString(),
+             QStringLiteral("20,2,3,4,5,6,7,8,9,10,11"));
+    lock.finish();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
+}
+
+void TestMainWindow::damagedDatabaseAsksToGoOnOrQuit_data()
+{
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("go on") << true;
+    QTest::newRow("quit") << false;
+}
+
+// A damaged file: the user learns where and what, and goes on without saving or quits; the file is
+// left as it was.
+void TestMainWindow::damagedDatabaseAsksToGoOnOrQuit()
+{
+    QFETCH(bool, goOn);
+    QFile file(EqFixture::dbPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray garbage = QByteArray("SQLite format 3").append(4081, '\x5a');
+    file.write(garbage);
+    file.close();
+
+    QString text;
+    Eq* eq = nullptr;
+    QTimer answer; // the question runs its own loop over the window
+    connect(&answer, &QTimer::timeout, [&] {
+        QLabel* label = eq ? shownNotice(eq, "is damaged") : nullptr;
+        if (!label)
+            return;
+        answer.stop();
+        text = label->text();
+        QVERIFY(QApplication::activeModalWidget() == label->window());
+        press(label->window(), goOn ? "button_save" : "button_cancel");
+    });
+    answer.start(20);
+    forgetQuit(); // an earlier test quit
+    eq = f->create();
+    QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 5000);
+    QVERIFY2(text.startsWith(QDir::toNativeSeparators(EqFixture::dbPath()) + " is damaged ("),
+             qPrintable(text));
+    QVERIFY(text.contains("not a database") || text.contains("malformed"));
+    QCOMPARE(eq->isVisible(), goOn);
+    if (goOn) {
+        QVERIFY(!f->child<QCheckBox>("check_enable")->isEnabled());
+        QVERIFY(!f->child<QPushButton>("button_import")->isEnabled());
+        f->child<QCheckBox>("check_enable")->click(); // changes nothing
+        QTest::qWait(400);
+    }
+    f->destroy();
+    forgetQuit(); // the quit, for the tests that follow
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), garbage);
+    QVERIFY(!QFile::exists(EqFixture::dbPath() + "-journal"));
+}
+
+// A stored text with more than eleven values shows its first eleven, as the engine plays them, and is
+// stored anew only when the user changes the levels.
+void TestMainWindow::levelsBeyondTheEleventhAreKept()
+{
+    EqFixture::seedProfiles({"Rock||1|1,2,3,4,5,6,7,8,9,10,11,12"});
+    f->create();
+    QCOMPARE(f->positions(), QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    QTest::qWait(400); // the tick after the start
+    QCOMPARE(EqFixture::profileRows(), QStringList{"Rock||1|1,2,3,4,5,6,7,8,9,10,11,12"});
+    QCOMPARE(f->spy.lists().last().first().levels[0], uint8_t(23));
+
+    f->child<QSlider>("slider_band10")->setValue(0);
+    QTest::qWait(400);
+    QCOMPARE(EqFixture::profileRows(), QStringList{"Rock||1|1,2,3,4,5,6,7,8,9,10,0"});
 }
 
 void TestMainWindow::databaseFailureIsExplained()

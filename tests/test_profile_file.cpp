@@ -55,6 +55,8 @@ private slots:
     void write();
     void writeKeepsOldFile_data();
     void writeKeepsOldFile();
+    void writeOnlyWhatReadsBack_data();
+    void writeOnlyWhatReadsBack();
     void uniqueName_data();
     void uniqueName();
     void fileNameFor_data();
@@ -318,6 +320,68 @@ void TestProfileFile::writeKeepsOldFile()
     QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.eqp"});
     if (path != old)
         QVERIFY(!QFileInfo(path).isFile());
+}
+
+Q_DECLARE_METATYPE(profilefile::Unwritable)
+
+void TestProfileFile::writeOnlyWhatReadsBack_data()
+{
+    using profilefile::Unwritable;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<Unwritable>("refusal");
+#ifdef Q_OS_WIN
+    const int lineEnd = 2; // CR LF
+#else
+    const int lineEnd = 1;
+#endif
+    const int room = int(profilefile::kMaxHead) - kEq.size() - 3 * lineEnd; // for the name
+    QTest::newRow("a mark inside the name") << "Ro\uFEFFck"
+                                            << "" << Unwritable::None;
+    QTest::newRow("a line separator (not a break for the reader)") << "a\u2028b"
+                                                                   << "" << Unwritable::None;
+    QTest::newRow("a pair of surrogates") << "\U0001F3B5"
+                                          << "" << Unwritable::None;
+    QTest::newRow("the largest file") << QString(room, 'n') << "" << Unwritable::None;
+    QTest::newRow("a byte more") << QString(room + 1, 'n') << "" << Unwritable::TooLarge;
+    QTest::newRow("64 KiB in two-byte letters")
+        << QString(room / 2 + 1, QChar(0x0436)) << "" << Unwritable::TooLarge;
+    QTest::newRow("a name of 10 MB") << QString(10 << 20, 'n') << "" << Unwritable::TooLarge;
+    QTest::newRow("a leading mark") << QChar(QChar::ByteOrderMark) + QString("Rock") << ""
+                                    << Unwritable::LeadingMark;
+    QTest::newRow("LF in the name") << "Ro\nck"
+                                    << "" << Unwritable::LineBreak;
+    QTest::newRow("CR in the executable") << "Rock"
+                                          << "a\rb" << Unwritable::LineBreak;
+    QTest::newRow("U+0085 in the name") << "Ro\u0085ck"
+                                        << "" << Unwritable::Control;
+    QTest::newRow("NUL in the executable") << "Rock" << QString("a") + QChar(0) + "b" << Unwritable::Control;
+    QTest::newRow("half a surrogate pair") << QString("Ro") + QChar(0xD83C) + "ck"
+                                           << "" << Unwritable::Control;
+}
+
+// A file is written only when reading it gives the profile back as it was; otherwise nothing is
+// written and the reason is told.
+void TestProfileFile::writeOnlyWhatReadsBack()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, exe);
+    QFETCH(profilefile::Unwritable, refusal);
+    const profilefile::Contents profile{name, exe, QString::fromLatin1(kEq)};
+    QCOMPARE(profilefile::checkWritable(profile), refusal);
+    const QString path = eqp.path(QStringLiteral("back.eqp"));
+    QFile::remove(path);
+    QCOMPARE(profilefile::write(path, profile), refusal == profilefile::Unwritable::None);
+    if (refusal != profilefile::Unwritable::None) {
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    profilefile::Fault fault = profilefile::Fault::None;
+    const std::optional<profilefile::Contents> back = profilefile::read(path, &fault);
+    QVERIFY2(back, qPrintable(QString::number(int(fault))));
+    QCOMPARE(back->name, name);
+    QCOMPARE(back->exe, exe);
+    QCOMPARE(back->eq, profile.eq);
 }
 
 void TestProfileFile::uniqueName_data()

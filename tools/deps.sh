@@ -20,6 +20,8 @@ packages=(
     appstream desktop-file-utils
     # the developer tool tools/crash_trials.py
     python3
+    # bench/long_name_start.sh makes its databases with the SQLite shell
+    sqlite3
     # the Windows builds (MinGW-w64 with posix threads), their tests under Wine and the setup programs
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 nsis xz-utils
 )

@@ -186,6 +186,50 @@
         <source>not a profile file</source>
         <translation>not a profile file</translation>
     </message>
+    <message>
+        <source>%1 is being changed by another program. Changes can be made once it is free.</source>
+        <translation>%1 is being changed by another program. Changes can be made once it is free.</translation>
+    </message>
+    <message>
+        <source>%1 is damaged (%2). It is left as it is. Go on without saving changes?</source>
+        <translation>%1 is damaged (%2). It is left as it is. Go on without saving changes?</translation>
+    </message>
+    <message>
+        <source>%1 is read-only. The profiles are shown, but changes cannot be saved.</source>
+        <translation>%1 is read-only. The profiles are shown, but changes cannot be saved.</translation>
+    </message>
+    <message>
+        <source>The folder of %1 is read-only. The profiles are shown, but changes cannot be saved.</source>
+        <translation>The folder of %1 is read-only. The profiles are shown, but changes cannot be saved.</translation>
+    </message>
+    <message>
+        <source>KVOR Sound is already running but does not answer. End it, then start the program again.</source>
+        <translation>KVOR Sound is already running but does not answer. End it, then start the program again.</translation>
+    </message>
+    <message>
+        <source>KVOR Sound cannot make sure that only one copy of it runs: %1</source>
+        <translation>KVOR Sound cannot make sure that only one copy of it runs: %1</translation>
+    </message>
+    <message>
+        <source>Profile not exported</source>
+        <translation>Profile not exported</translation>
+    </message>
+    <message>
+        <source>Its name, application or levels hold a line break.</source>
+        <translation>Its name, application or levels hold a line break.</translation>
+    </message>
+    <message>
+        <source>Its name, application or levels hold a control character.</source>
+        <translation>Its name, application or levels hold a control character.</translation>
+    </message>
+    <message>
+        <source>Its name starts with a byte-order mark (U+FEFF).</source>
+        <translation>Its name starts with a byte-order mark (U+FEFF).</translation>
+    </message>
+    <message>
+        <source>It is larger than a profile file may be (64 KiB).</source>
+        <translation>It is larger than a profile file may be (64 KiB).</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>

@@ -186,6 +186,50 @@
         <source>not a profile file</source>
         <translation>не файл профиля</translation>
     </message>
+    <message>
+        <source>%1 is being changed by another program. Changes can be made once it is free.</source>
+        <translation>Файл %1 изменяет другая программа. Изменения можно будет вносить, как только он освободится.</translation>
+    </message>
+    <message>
+        <source>%1 is damaged (%2). It is left as it is. Go on without saving changes?</source>
+        <translation>Файл %1 повреждён (%2). Он останется как есть. Продолжить без сохранения изменений?</translation>
+    </message>
+    <message>
+        <source>%1 is read-only. The profiles are shown, but changes cannot be saved.</source>
+        <translation>Файл %1 доступен только для чтения. Профили показаны, но изменения сохранить нельзя.</translation>
+    </message>
+    <message>
+        <source>The folder of %1 is read-only. The profiles are shown, but changes cannot be saved.</source>
+        <translation>Папка файла %1 доступна только для чтения. Профили показаны, но изменения сохранить нельзя.</translation>
+    </message>
+    <message>
+        <source>KVOR Sound is already running but does not answer. End it, then start the program again.</source>
+        <translation>KVOR Sound уже запущен, но не отвечает. Завершите его и запустите программу снова.</translation>
+    </message>
+    <message>
+        <source>KVOR Sound cannot make sure that only one copy of it runs: %1</source>
+        <translation>KVOR Sound не может убедиться, что запущена только одна его копия: %1</translation>
+    </message>
+    <message>
+        <source>Profile not exported</source>
+        <translation>Профиль не экспортирован</translation>
+    </message>
+    <message>
+        <source>Its name, application or levels hold a line break.</source>
+        <translation>В имени, приложении или уровнях профиля есть перевод строки.</translation>
+    </message>
+    <message>
+        <source>Its name, application or levels hold a control character.</source>
+        <translation>В имени, приложении или уровнях профиля есть управляющий символ.</translation>
+    </message>
+    <message>
+        <source>Its name starts with a byte-order mark (U+FEFF).</source>
+        <translation>Имя профиля начинается с метки порядка байтов (U+FEFF).</translation>
+    </message>
+    <message>
+        <source>It is larger than a profile file may be (64 KiB).</source>
+        <translation>Профиль больше, чем может быть файл профиля (64 КиБ).</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>
