@@ -186,6 +186,10 @@
         <source>not a profile file</source>
         <translation>not a profile file</translation>
     </message>
+    <message>
+        <source>cannot be stored</source>
+        <translation>cannot be stored</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>

@@ -186,6 +186,10 @@
         <source>not a profile file</source>
         <translation>не файл профиля</translation>
     </message>
+    <message>
+        <source>cannot be stored</source>
+        <translation>не удалось сохранить</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>
