@@ -107,6 +107,7 @@ private slots:
     void twoCommandsAtOnce();
     void otherArgumentsStillOpenTheWindow_data();
     void otherArgumentsStillOpenTheWindow();
+    void helpMatchesTheManualPage();
 
 private:
     // Starts a copy that shows its window, and waits until it has handed the engine its first list.
@@ -461,6 +462,62 @@ void TestAppCommands::otherArgumentsStillOpenTheWindow()
     QCOMPARE(copy->state(), QProcess::Running);
     QCOMPARE(run.engineCalls("start_engine"), 1);
     QVERIFY(ProgramRun::quit(copy));
+}
+
+namespace
+{
+
+// Option -> its description, one line each, from the help's option list ("  --on   Switch ...").
+QMap<QString, QString> helpOptions(const QString& help)
+{
+    QMap<QString, QString> options;
+    QString last;
+    for (const QString& line : help.split('\n')) {
+        const QRegularExpressionMatch option = QRegularExpression("^  (-\\S.*?)  +(\\S.*)$").match(line);
+        if (option.hasMatch()) {
+            last = option.captured(1);
+            options[last] = option.captured(2);
+        } else if (!last.isEmpty() && line.startsWith("        ")) {
+            options[last] += ' ' + line.trimmed();
+        } else {
+            last.clear();
+        }
+    }
+    return options;
+}
+
+// The same from the manual page's COMMANDS section (.TP, the option, its paragraph), as plain text.
+QMap<QString, QString> manualOptions(const QString& page)
+{
+    const auto plain = [](QString text) {
+        text.remove(QRegularExpression("\\\\f[BIR]"));
+        return text.replace("\\-", "-").replace("\\(dq", "\"").trimmed();
+    };
+    QMap<QString, QString> options;
+    const QString section = page.section(".SH COMMANDS\n", 1).section("\n.PP\n", 0, 0);
+    for (const QString& entry : section.split(".TP\n", Qt::SkipEmptyParts)) {
+        const QStringList lines = entry.trimmed().split('\n');
+        options[plain(lines.first())] = plain(lines.mid(1).join(' '));
+    }
+    return options;
+}
+
+} // namespace
+
+// --help says what the installed manual page says, option by option.
+void TestAppCommands::helpMatchesTheManualPage()
+{
+    QFile page(QStringLiteral(KVOR_MANUAL_PAGE));
+    if (!page.open(QIODevice::ReadOnly))
+        QSKIP("the sources are not where the build was made");
+    ProgramRun run;
+    const Outcome help = command(run, {"--help"});
+    QCOMPARE(help.code, 0);
+    const QMap<QString, QString> fromHelp = helpOptions(help.out);
+    QCOMPARE(fromHelp.size(), 12);
+    QCOMPARE(manualOptions(QString::fromUtf8(page.readAll())), fromHelp);
+    // And the page's opening is the help's.
+    QVERIFY(help.out.contains("When none runs, the command acts on the stored profiles and settings, "));
 }
 
 QTEST_GUILESS_MAIN(TestAppCommands)
