@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -91,10 +92,11 @@ Result import(CommandTarget& target, const QStringList& files)
 {
     Result result;
     for (const profileimport::Outcome& outcome : target.importFiles(files)) {
+        const QString file = QDir::toNativeSeparators(outcome.file);
         if (outcome.imported()) {
-            result.out += QStringLiteral("%1: imported as \"%2\"\n").arg(outcome.file, outcome.name);
+            result.out += QStringLiteral("%1: imported as \"%2\"\n").arg(file, outcome.name);
         } else {
-            result.err += outcome.file + QStringLiteral(": ") + outcome.refusal + '\n';
+            result.err += file + QStringLiteral(": ") + outcome.refusal + '\n';
             result.code = 1;
         }
     }
