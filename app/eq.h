@@ -12,13 +12,21 @@
 #include <QLibrary>
 #include <QPoint>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QSystemTrayIcon>
 #include <QTranslator>
+#include <QVector>
 
 class QAction;
 class QMenu;
 class QTimer;
 class Settings;
+class WindowTarget;
+
+namespace profileimport
+{
+struct Outcome;
+}
 
 class Eq : public QDialog
 {
@@ -59,6 +67,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class WindowTarget; // the command line acts through the window's own operations
+
     void load_options();
     void shape_window();
     void create_tray();
@@ -68,6 +78,8 @@ private:
     void read_autostart();
     void start_engine_once();
     QString profile_files_folder() const;
+    QVector<profileimport::Outcome> import_files(const QStringList& paths);
+    void update_tray_tip();
 
     Ui::EqDialog ui;
     QPoint drag_pos;

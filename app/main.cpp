@@ -1,3 +1,5 @@
+#include "app/commandclient.h"
+#include "app/commandline.h"
 #include "app/eq.h"
 #include "app/firstframe.h"
 #include "app/guardnotice.h"
@@ -5,19 +7,22 @@
 #include "app/quitsignals.h"
 #include "app/showrequests.h"
 #include "app/warmup.h"
+#include "app/windowtarget.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    catchQuitSignals(); // from here on a quit signal ends the program the orderly way
+    if (isCommandLine(argc, argv))
+        return runCommandLine(argc, argv); // a command for the equalizer: no window of its own
+    catchQuitSignals();                    // from here on a quit signal ends the program the orderly way
     // The window paints with the raster engine: the OpenGL integration of the xcb platform would only
     // cost start-up time and memory. A choice in the user's environment wins.
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
 
-    InstanceGuard guard(QStringLiteral("eq_run_protect2"));
+    InstanceGuard guard(QString::fromLatin1(kInstanceKey));
     if (!guard.acquire()) {
         // The running copy brings its window back; when it does not answer, or there is no guard to
         // be had, the user is told why no window comes.
@@ -39,14 +44,17 @@ int main(int argc, char* argv[])
         else
             QCoreApplication::exit(0);
     });
-    ShowRequests requests(guard.channelName(), [&window] {
-        if (!window)
-            return;
-        qDebug("window shown for a later start");
-        window->on_restore();
-        window->raise();
-        window->activateWindow();
-    });
+    ShowRequests requests(
+        guard.channelName(),
+        [&window] {
+            if (!window)
+                return;
+            qDebug("window shown for a later start");
+            window->on_restore();
+            window->raise();
+            window->activateWindow();
+        },
+        [&window](const QByteArray& request) { return answerCommand(request, window); });
 
     Eq eq(nullptr); // ends the process with -1 when the database cannot be opened
     window = &eq;
@@ -54,7 +62,8 @@ int main(int argc, char* argv[])
     if (quitting)
         return 0;
     eq.show();
-    if (argc > 1 && qstrcmp(argv[1], "/min") == 0)
+    QString unused;
+    if (commandline::parse(QCoreApplication::arguments(), &unused).minimized)
         eq.on_min();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "app/showrequests.h"
 
 #ifdef Q_OS_WIN
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #else
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -26,12 +28,15 @@ constexpr char kShowRequest[] = "show\n";
 constexpr int kWaitMs = 1000;
 // How long a later start waits in all for the running copy to take its request.
 constexpr int kAnswerMs = 1900;
+// A request longer than this (a command with a great many files) is not heard.
+constexpr int kMaxRequest = 1 << 20;
 
 } // namespace
 
 #ifdef Q_OS_WIN
 
-ShowRequests::ShowRequests(const QString& name, std::function<void()> show) : show(std::move(show))
+ShowRequests::ShowRequests(const QString& name, std::function<void()> show, Command command)
+    : show(std::move(show)), command(std::move(command))
 {
     server.setSocketOptions(QLocalServer::UserAccessOption);
     // Only the holder of the instance guard listens, so a channel that is already there is left over.
@@ -50,10 +55,20 @@ void ShowRequests::accept()
     while (QLocalSocket* socket = server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         const auto read = [this, socket] {
-            if (socket->canReadLine() && socket->readLine(64) == kShowRequest) {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > kMaxRequest)
+                    socket->abort();
+                return;
+            }
+            const QByteArray request = socket->readLine(kMaxRequest);
+            disconnect(socket, &QLocalSocket::readyRead, socket, nullptr);
+            if (request == kShowRequest) {
                 socket->disconnectFromServer();
                 show();
+                return;
             }
+            socket->write(command(request)); // hangs up once the answer is written
+            socket->disconnectFromServer();
         };
         connect(socket, &QLocalSocket::readyRead, socket, read);
         read();
@@ -74,6 +89,24 @@ bool askToShow(const QString& name)
     return sent;
 }
 
+Asked askToRun(const QString& name, const QByteArray& request, int waitMs, QByteArray* reply)
+{
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(kWaitMs))
+        return Asked::NoOne;
+    socket.write(request);
+    QElapsedTimer clock;
+    clock.start();
+    while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState &&
+           clock.elapsed() < waitMs)
+        socket.waitForReadyRead(int(qMax<qint64>(1, waitMs - clock.elapsed())));
+    if (!socket.canReadLine())
+        return Asked::NoAnswer;
+    *reply = socket.readLine();
+    return Asked::Answered;
+}
+
 #else
 
 namespace
@@ -90,13 +123,30 @@ bool socketAddress(const QString& name, sockaddr_un* address)
     return true;
 }
 
-// One caller: reads its request as it arrives, and ends the connection on the request, on anything
-// else, or when the caller hangs up. Only a caller of the same user is heard.
+// Sends all of data on a blocking socket; false when it could not (the caller hung up, or took
+// nothing for the socket's send timeout).
+bool sendAll(int fd, const QByteArray& data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t sent = ::send(fd, data.constData() + done, size_t(data.size() - done), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        done += sent;
+    }
+    return true;
+}
+
+// One caller: reads its request as it arrives, and ends the connection once the request is heard
+// (and, for a command, answered), on anything else, or when the caller hangs up. Only a caller of
+// the same user is heard.
 class Caller : public QObject
 {
 public:
-    Caller(int fd, QObject* parent, const std::function<void()>& show)
-        : QObject(parent), fd(fd), notifier(fd, QSocketNotifier::Read, this), show(show)
+    Caller(int fd, QObject* parent, const std::function<void()>& show, const ShowRequests::Command& command)
+        : QObject(parent), fd(fd), notifier(fd, QSocketNotifier::Read, this), show(show), command(command)
     {
         ucred peer{};
         socklen_t size = sizeof peer;
@@ -108,31 +158,43 @@ public:
 private:
     void read()
     {
-        char buffer[64];
+        char buffer[4096];
         const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
         if (got < 0 && (errno == EAGAIN || errno == EINTR))
             return;
         if (got > 0)
             request.append(buffer, int(got));
-        const bool whole = request.contains('\n');
-        if (got > 0 && !whole && request.size() < 64)
+        const bool whole = request.endsWith('\n');
+        if (got > 0 && !whole && !request.contains('\n') && request.size() < kMaxRequest)
             return;
         notifier.setEnabled(false);
         deleteLater(); // hangs up
-        if (sameUser && request == kShowRequest)
+        if (!sameUser || !whole)
+            return;
+        if (request == kShowRequest) {
             show();
+            return;
+        }
+        const QByteArray reply = command(request);
+        // The answer goes out whole, unless the caller takes nothing for a second.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        const timeval wait{kWaitMs / 1000, (kWaitMs % 1000) * 1000};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        sendAll(fd, reply);
     }
 
     int fd;
     QSocketNotifier notifier;
     std::function<void()> show;
+    ShowRequests::Command command;
     QByteArray request;
     bool sameUser = false;
 };
 
 } // namespace
 
-ShowRequests::ShowRequests(const QString& name, std::function<void()> show) : show(std::move(show))
+ShowRequests::ShowRequests(const QString& name, std::function<void()> show, Command command)
+    : show(std::move(show)), command(std::move(command))
 {
     sockaddr_un address;
     if (socketAddress(name, &address))
@@ -182,7 +244,7 @@ void ShowRequests::accept()
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0)
             return;
-        new Caller(fd, this, show);
+        new Caller(fd, this, show, command);
     }
 }
 
@@ -223,6 +285,44 @@ bool askToShow(const QString& name)
     answered = answered && got == 0;
     ::close(fd);
     return answered;
+}
+
+Asked askToRun(const QString& name, const QByteArray& request, int waitMs, QByteArray* reply)
+{
+    sockaddr_un address;
+    if (!socketAddress(name, &address))
+        return Asked::NoOne;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return Asked::NoOne;
+    const timeval sendWait{kWaitMs / 1000, (kWaitMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendWait, sizeof sendWait);
+    const timeval replyWait{waitMs / 1000, (waitMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &replyWait, sizeof replyWait);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return Asked::NoOne;
+    }
+    Asked asked = Asked::NoAnswer;
+    if (sendAll(fd, request)) {
+        // The running copy answers with one line and hangs up.
+        QByteArray answer;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            answer.append(buffer, int(got));
+        }
+        if (answer.endsWith('\n')) {
+            *reply = answer;
+            asked = Asked::Answered;
+        }
+    }
+    ::close(fd);
+    return asked;
 }
 
 #endif

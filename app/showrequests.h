@@ -1,7 +1,9 @@
-// A later start of the program asks the running copy to bring its window back, over a local channel
-// that only the same user can reach; the instance guard still decides which copy runs.
+// A later start of the program asks the running copy to bring its window back, or to run a command of
+// the command line, over a local channel that only the same user can reach; the instance guard still
+// decides which copy runs. A request is one line: "show", or a command, which gets one line back.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 
 #include <functional>
@@ -17,15 +19,19 @@
 class ShowRequests : public QObject
 {
 public:
-    // Listens on name (taking over a channel left behind by a copy that ended without closing it)
-    // and calls show for each request.
-    ShowRequests(const QString& name, std::function<void()> show);
+    using Command = std::function<QByteArray(const QByteArray& request)>;
+
+    // Listens on name (taking over a channel left behind by a copy that ended without closing it),
+    // calls show for each request to show the window, and answers any other request with what
+    // command returns for it.
+    ShowRequests(const QString& name, std::function<void()> show, Command command);
     ~ShowRequests() override;
 
 private:
     void accept();
 
     std::function<void()> show;
+    Command command;
 #ifdef Q_OS_WIN
     QLocalServer server;
 #else
@@ -40,3 +46,12 @@ private:
 // Asks the copy listening on name to show its window; false when none took the request (none
 // listens, or the one that listens did not answer within two seconds).
 bool askToShow(const QString& name);
+
+enum class Asked {
+    NoOne,    // nobody listens on the channel
+    Answered, // the answer is in reply
+    NoAnswer, // the request went out, but no answer came back in time
+};
+
+// Hands the copy listening on name a request (one line) and waits up to waitMs for its answer.
+Asked askToRun(const QString& name, const QByteArray& request, int waitMs, QByteArray* reply);

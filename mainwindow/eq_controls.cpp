@@ -37,6 +37,7 @@ void Eq::on_enable(int state)
     update_controls(state);
     set_enable_text(state);
     store::storeEnabled(state);
+    update_tray_tip();
     timer->stop();
     timer->start();
 }

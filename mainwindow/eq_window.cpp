@@ -1,10 +1,13 @@
 // The frameless window: dragging by the title, hiding to the tray and back, the tray icon and menu.
 #include "app/eq.h"
 
+#include "mainwindow/comboboxex.h"
 #include "mainwindow/trayavailability.h"
+#include "mainwindow/traytip.h"
 #include "mainwindow/windowchrome.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLabel>
@@ -39,8 +42,17 @@ void Eq::create_tray()
     tray_icon = new QSystemTrayIcon(windowIcon(), this);
     tray_icon->setContextMenu(tray_menu);
     connect(tray_icon, &QSystemTrayIcon::activated, this, &Eq::icon_action);
+    update_tray_tip();
     tray_icon->show();
     showWhenTrayGoes(this, [this] { on_restore(); });
+}
+
+void Eq::update_tray_tip()
+{
+    if (!tray_icon)
+        return;
+    const QString profile = current_index >= 2 ? ui.combo_profile->itemText(current_index) : QString();
+    tray_icon->setToolTip(trayToolTip(profile, ui.check_enable->isChecked()));
 }
 
 void Eq::on_min()

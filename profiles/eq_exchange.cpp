@@ -6,27 +6,13 @@
 #include "profiles/entrytexts.h"
 #include "profiles/filedialogs.h"
 #include "profiles/profilefile.h"
+#include "profiles/profileimport.h"
 #include "profiles/profilenames.h"
 #include "store/profilestore.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-
-namespace
-{
-
-// A file's name as the import notice shows it: long names keep their start and their end.
-QString shownFileName(const QString& path)
-{
-    constexpr int kShown = 40;
-    const QString name = QFileInfo(path).fileName();
-    if (name.size() <= kShown)
-        return name;
-    return name.left(kShown / 2) + QChar(0x2026) + name.right(kShown / 2);
-}
-
-} // namespace
 
 QString Eq::profile_files_folder() const
 {
@@ -75,26 +61,22 @@ void Eq::on_import()
     if (paths.isEmpty())
         return;
     profile_folder = QFileInfo(paths.first()).absolutePath();
-    // Names are checked against the selector as it stood before this import.
-    const QStringList taken = entryTexts(ui.combo_profile);
     QStringList skipped;
-    for (const QString& path : paths) {
-        profilefile::Fault fault = profilefile::Fault::None;
-        const std::optional<profilefile::Contents> profile = profilefile::read(path, &fault);
-        if (!profile) {
-            const QString why = fault == profilefile::Fault::TooLarge     ? tr("too large")
-                                : fault == profilefile::Fault::Unreadable ? tr("unreadable")
-                                                                          : tr("not a profile file");
-            skipped << shownFileName(path) + QStringLiteral(": ") + why;
-            continue;
-        }
-        store::importProfile(
-            profilenames::uniqueName(profile->name.trimmed(), taken, QDateTime::currentDateTime()),
-            profile->exe, profile->eq);
-    }
-    fill_profiles(-1);
+    for (const profileimport::Outcome& outcome : import_files(paths))
+        if (!outcome.imported())
+            skipped << profileimport::shownFileName(outcome.file) + QStringLiteral(": ") + outcome.refusal;
     if (!skipped.isEmpty()) {
         Action notice(this, tr("Files not imported"), skipped.join(QLatin1Char('\n')), 0);
         notice.exec();
     }
+}
+
+QVector<profileimport::Outcome> Eq::import_files(const QStringList& paths)
+{
+    run_pending_tick();
+    // Names are checked against the selector as it stood before this import.
+    const QVector<profileimport::Outcome> outcomes =
+        profileimport::importFiles(paths, entryTexts(ui.combo_profile), QDateTime::currentDateTime());
+    fill_profiles(-1);
+    return outcomes;
 }

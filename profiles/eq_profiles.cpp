@@ -28,6 +28,7 @@ void Eq::on_profile(int idx)
     if (row < 2) {
         for (int value = 0; value < eqtext::kValues; ++value)
             ui.slider(value)->setValue(eqtext::kNeutral);
+        update_tray_tip();
         return;
     }
 
@@ -35,6 +36,7 @@ void Eq::on_profile(int idx)
     combo->setItemData(row, 1, ProfileActiveRole);
     current_index = row;
     activate_profile(row);
+    update_tray_tip();
 
     const QString eq = combo->itemData(row, ProfileEqRole).toString();
     const QString exe = combo->itemData(row, ProfileExeRole).toString();

@@ -37,6 +37,9 @@ install(DIRECTORY DESTINATION config)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/img/logo.png DESTINATION . RENAME kvorsound.png)
 
 if(UNIX AND NOT APPLE)
+    # The manual page, where man looks under the prefix (add <prefix>/share/man to MANPATH for another).
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/kvorsound.1 DESTINATION share/man/man1)
+
     set(KVOR_APPLICATIONS_DIR "" CACHE PATH
         "Where the Desktop Entry goes; empty: share/applications of a system prefix, else the user's menu")
     set(desktop_entry_code [[

@@ -171,16 +171,18 @@ bool writesHeld()
     return writesHeldNow;
 }
 
-void writeCreatingTable(const std::function<bool()>& write, const char* failedLine, const char* createTable,
+bool writeCreatingTable(const std::function<bool()>& write, const char* failedLine, const char* createTable,
                         const std::function<bool()>& retry, const char* retryFailedLine)
 {
     if (write())
-        return;
+        return true;
     if (failedLine && !writesHeldNow)
         qDebug("%s", failedLine);
     if (!exec(QString::fromLatin1(createTable)))
-        return;
-    logFailure(retry(), retryFailedLine);
+        return false;
+    const bool done = retry();
+    logFailure(done, retryFailedLine);
+    return done;
 }
 
 Options readOptions()
@@ -194,12 +196,12 @@ Options readOptions()
     return options;
 }
 
-void storeEnabled(int checkState)
+bool storeEnabled(int checkState)
 {
     const QString state = QString::number(checkState);
-    writeCreatingTable([&] { return exec(sql::kUpdateEnabled + state); }, nullptr, sql::kCreateOptions,
-                       [&] { return exec(sql::kInsertOptionsEnabled + state + ')'); },
-                       "failed to update lang settings");
+    return writeCreatingTable([&] { return exec(sql::kUpdateEnabled + state); }, nullptr, sql::kCreateOptions,
+                              [&] { return exec(sql::kInsertOptionsEnabled + state + ')'); },
+                              "failed to update lang settings");
 }
 
 void storeLanguage(const QString& code)
@@ -276,12 +278,12 @@ int addProfile(const QString& name, const QString& exe)
     return -1;
 }
 
-void importProfile(const QString& name, const QString& exe, const QString& eq)
+bool importProfile(const QString& name, const QString& exe, const QString& eq)
 {
     const QVariantList values{text(name), text(exe), text(eq)};
     const auto insert = [&] { return execBound(sql::kInsertImportedProfile, values); };
-    writeCreatingTable(insert, "failed to insert new profile", sql::kCreateProfiles, insert,
-                       "failed to insert after create new profile");
+    return writeCreatingTable(insert, "failed to insert new profile", sql::kCreateProfiles, insert,
+                              "failed to insert after create new profile");
 }
 
 void renameProfile(int id, const QString& name)
@@ -309,21 +311,23 @@ void storeLevels(int id, const QString& eq)
     logFailure(execBound(sql::kUpdateProfileEq, {text(eq), id}), "failed to update profile");
 }
 
-void activateProfile(int id)
+bool activateProfile(int id)
 {
     QSqlDatabase db = QSqlDatabase::database();
     if (writesHeldNow)
-        return;
+        return false;
     if (!db.transaction()) {
         qDebug("failed to update profile data 1");
-        return;
+        return false;
     }
     const bool cleared = exec(withId(sql::kDeactivateProfiles, id));
     logFailure(cleared, "failed to update profile data 1");
     const bool set = exec(withId(sql::kActivateProfile, id));
     logFailure(set, "failed to update profile data 2");
-    if (!cleared || !set || !db.commit())
-        db.rollback();
+    if (cleared && set && db.commit())
+        return true;
+    db.rollback();
+    return false;
 }
 
 } // namespace store

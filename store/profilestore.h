@@ -60,7 +60,8 @@ bool writesHeld();
 // Writing to a table that may not exist yet: run write; when it fails, log failedLine (if any), create
 // the table and, only when that succeeds, run retry, logging retryFailedLine when it fails too.
 // A failing CREATE (the table exists, the write failed for another reason) ends the attempt quietly.
-void writeCreatingTable(const std::function<bool()>& write, const char* failedLine, const char* createTable,
+// True when the write (or its retry) succeeded.
+bool writeCreatingTable(const std::function<bool()>& write, const char* failedLine, const char* createTable,
                         const std::function<bool()>& retry, const char* retryFailedLine);
 
 struct Options {
@@ -70,7 +71,8 @@ struct Options {
 
 // The first options row, or the defaults ("rus", on) when there is none or it cannot be read.
 Options readOptions();
-void storeEnabled(int checkState);
+// True when stored.
+bool storeEnabled(int checkState);
 void storeLanguage(const QString& code);
 
 struct ProfileRow {
@@ -98,14 +100,15 @@ QVector<ProfileRow> profilesForEngine(bool* ok = nullptr);
 // Creates a profile (type 0; when the table had to be created first, type 1) and returns its id as
 // looked up by name, or -1.
 int addProfile(const QString& name, const QString& exe);
-void importProfile(const QString& name, const QString& exe, const QString& eq);
+// True when stored.
+bool importProfile(const QString& name, const QString& exe, const QString& eq);
 void renameProfile(int id, const QString& name);
 void setProfileExe(int id, const QString& exe);
 void deleteProfile(int id);
 void resetProfile(int id);
 void storeLevels(int id, const QString& eq);
 // Moves the applied mark to the profile with id in one transaction: when any step fails, the profile
-// applied before keeps its mark.
-void activateProfile(int id);
+// applied before keeps its mark (and the result is false).
+bool activateProfile(int id);
 
 } // namespace store

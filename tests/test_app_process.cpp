@@ -127,6 +127,7 @@ void TestAppProcess::installedProgram()
     QVERIFY(install.waitForFinished(60000));
     QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
     QVERIFY(QDir(prefix + "/config").isEmpty());
+    QVERIFY(QFile::exists(prefix + "/share/man/man1/kvorsound.1"));
     QVERIFY(QFile::remove(prefix + "/libengine.so")); // the spy engine reports the start
     QVERIFY(QFile::copy(run.path("libengine.so"), prefix + "/libengine.so"));
     run.setProgram(prefix + "/kvorsound");

@@ -1,5 +1,7 @@
 // The main window: its form, the sliders and switch, dragging, hiding to the tray and quitting.
+#include "app/commandline.h"
 #include "app/storenotices.h"
+#include "app/windowtarget.h"
 #include "eqfixture.h"
 #include "mainwindow/comboboxex.h"
 #include "mainwindow/rawpicture.h"
@@ -61,6 +63,7 @@ private slots:
     void levelsBeyondTheEleventhAreKept();
     void pendingMoveIsStoredOnQuit();
     void trayAndEngineWaitForTheFirstFrame();
+    void commandsActAsTheWindowDoes();
     void selectorListIsBuiltWhenFirstNeeded();
     void buttonsActOnPress();
     void focusShows_data();
@@ -448,6 +451,52 @@ void TestMainWindow::trayAndEngineWaitForTheFirstFrame()
     QVERIFY(calls[1].startsWith("start_engine"));
     QVERIFY(eq->findChild<QSystemTrayIcon*>());
     QVERIFY(eq->findChild<QSystemTrayIcon*>()->isVisible());
+}
+
+// A command of a later start moves what the same action in the window moves: the selector and its
+// mark, the sliders, the switch and its controls, the tray icon's tooltip, and what the engine gets.
+// While a dialog runs over the window it changes nothing.
+void TestMainWindow::commandsActAsTheWindowDoes()
+{
+    f->seedProfiles({"Rock||1|1,2,3,4,5,6,7,8,9,10,11", "Jazz Club||0|20,12,12,12,12,12,12,12,12,12,4"});
+    Eq* eq = f->create();
+    QTRY_VERIFY(eq->findChild<QSystemTrayIcon*>());
+    f->settle();
+    QSystemTrayIcon* tray = eq->findChild<QSystemTrayIcon*>();
+    QCOMPARE(tray->toolTip(), QStringLiteral("KVOR Sound\nRock\nEqualizer enabled"));
+    const auto run = [eq](const QStringList& arguments) {
+        QString error;
+        const commandline::Command command = commandline::parse(QStringList{"kvorsound"} + arguments, &error);
+        const auto result = commandline::fromReply(answerCommand(commandline::toRequest(command), eq));
+        return result ? result->code : -1;
+    };
+
+    QCOMPARE(run({"--profile", "Jazz Club"}), 0);
+    QCOMPARE(f->combo()->currentText(), QStringLiteral("Jazz Club"));
+    QCOMPARE(f->markedRow(), 2);
+    QCOMPARE(f->positions(), QList<int>({20, 12, 12, 12, 12, 12, 12, 12, 12, 12, 4}));
+    QCOMPARE(tray->toolTip(), QStringLiteral("KVOR Sound\nJazz Club\nEqualizer enabled"));
+    QTRY_COMPARE(f->spy.callCount(QStringLiteral("update_eq")), 1);
+
+    QCOMPARE(run({"--off"}), 0);
+    QVERIFY(!f->child<QCheckBox>(QStringLiteral("check_enable"))->isChecked());
+    QVERIFY(!f->child<QSlider>(QStringLiteral("slider_main"))->isEnabled());
+    QCOMPARE(tray->toolTip(), QStringLiteral("KVOR Sound\nJazz Club\nEqualizer disabled"));
+
+    QCOMPARE(run({"--next"}), 0);
+    QCOMPARE(f->combo()->currentText(), QStringLiteral("Rock"));
+    QCOMPARE(f->positions(), QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    QCOMPARE(tray->toolTip(), QStringLiteral("KVOR Sound\nRock\nEqualizer disabled"));
+
+    // A dialog over the window: changes are refused, questions answered.
+    QDialog dialog(eq);
+    dialog.setModal(true);
+    dialog.show();
+    QCOMPARE(QApplication::activeModalWidget(), &dialog);
+    QCOMPARE(run({"--on"}), 1);
+    QCOMPARE(run({"--status"}), 0);
+    dialog.hide();
+    QVERIFY(!f->child<QCheckBox>(QStringLiteral("check_enable"))->isChecked());
 }
 
 // The window's start leaves the selector's own open list unbuilt (the combo box makes a plain one of

@@ -230,6 +230,10 @@
         <source>It is larger than a profile file may be (64 KiB).</source>
         <translation>It is larger than a profile file may be (64 KiB).</translation>
     </message>
+    <message>
+        <source>cannot be stored</source>
+        <translation>cannot be stored</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>

@@ -230,6 +230,10 @@
         <source>It is larger than a profile file may be (64 KiB).</source>
         <translation>Профиль больше, чем может быть файл профиля (64 КиБ).</translation>
     </message>
+    <message>
+        <source>cannot be stored</source>
+        <translation>не удалось сохранить</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>
