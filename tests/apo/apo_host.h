@@ -249,7 +249,9 @@ public:
     {
         return folder() + "/" + QString::fromStdString(channelFileName(WTSGetActiveConsoleSessionId()));
     }
-    // Writes the bytes as the engine does: a temporary file, then a replace.
+    // Writes the bytes as the engine does: a temporary file, then a replace. Wine refuses to replace a
+    // file another handle has open, even one shared for deletion as the component opens it (Windows
+    // allows it), so the replace is tried again for a while.
     static bool writeBytes(const std::vector<uint8_t>& bytes)
     {
         const QString target = file(), temporary = target + ".new";
@@ -258,9 +260,14 @@ public:
                                                      qint64(bytes.size())) != qint64(bytes.size()))
             return false;
         f.close();
-        return MoveFileExW(QDir::toNativeSeparators(temporary).toStdWString().c_str(),
-                           QDir::toNativeSeparators(target).toStdWString().c_str(),
-                           MOVEFILE_REPLACE_EXISTING);
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (MoveFileExW(QDir::toNativeSeparators(temporary).toStdWString().c_str(),
+                            QDir::toNativeSeparators(target).toStdWString().c_str(),
+                            MOVEFILE_REPLACE_EXISTING))
+                return true;
+            Sleep(1);
+        }
+        return false;
     }
     // One active profile with these levels, written by this process (or the given one).
     static bool write(const Levels& levels, DWORD pid = GetCurrentProcessId(),
