@@ -42,17 +42,6 @@ struct ChildProcess {
     }
 };
 
-// Whether the object now gives back exactly what it is given.
-bool passesUntouched(HostedApo& host)
-{
-    std::vector<float> samples(480 * 2);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = float(0.1 * std::sin(double(i) * 0.01));
-    const std::vector<float> before = samples;
-    host.process(samples.data(), 480);
-    return memcmp(samples.data(), before.data(), samples.size() * sizeof(float)) == 0;
-}
-
 // Keeps feeding periods for ms of real time; false as soon as one does not come out at db.
 bool staysAt(GainProbe& probe, double db, int ms)
 {

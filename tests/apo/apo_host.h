@@ -215,6 +215,7 @@ public:
         const float* result = inPlace_ ? in_.data() : out_.data();
         std::copy(result, result + std::size_t(frames) * channels_, samples);
     }
+    UINT32 channels() const { return channels_; }
     APO_BUFFER_FLAGS lastFlags() const { return lastFlags_; }
     UINT32 lastFrames() const { return lastFrames_; }
 
@@ -297,6 +298,17 @@ inline Levels gainLevels(uint8_t gain)
     Levels l = kFlatLevels;
     l[0] = gain;
     return l;
+}
+
+// Whether a locked object now gives back exactly what it is given (one period of 480 frames).
+inline bool passesUntouched(HostedApo& host)
+{
+    std::vector<float> samples(480 * host.channels());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(0.1 * std::sin(double(i) * 0.01));
+    const std::vector<float> before = samples;
+    host.process(samples.data(), 480);
+    return memcmp(samples.data(), before.data(), samples.size() * sizeof(float)) == 0;
 }
 
 // The threads of this process.
