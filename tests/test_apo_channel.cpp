@@ -131,6 +131,14 @@ private slots:
             const char text[] = "12,12,12,12,12,12,12,12,12,12,12\n";
             b.assign(text, text + sizeof text - 1);
         });
+        QTest::newRow("well formed, larger than any list") << Damage([](std::vector<uint8_t>& b) {
+            ChannelMessage m;
+            m.profiles.resize(4200);
+            for (auto& p : m.profiles)
+                p.exe.assign(4000, 'x');
+            m.profiles[0].active = true;
+            b = encodeChannel(m); // 17 MB
+        });
         QTest::newRow("newer version") << Damage([](std::vector<uint8_t>& b) {
             b[8] = 2;
             const uint32_t crc = channelCrc32(b.data(), b.size() - 4);

@@ -13,6 +13,9 @@ namespace
 
 constexpr DWORD kNoSession = 0xFFFFFFFF;
 constexpr DWORD kRetryMilliseconds = 10; // after a transient failure to open the file
+// Users may write the channel folder: a file larger than any real list is not read into the audio
+// service (the format itself allows far more).
+constexpr uint64_t kLargestRead = 16 << 20;
 
 bool sameProfiles(const std::vector<ProfileEntry>& a, const std::vector<ProfileEntry>& b)
 {
@@ -136,7 +139,7 @@ private:
         LARGE_INTEGER size{};
         std::vector<uint8_t> bytes;
         bool complete = false;
-        if (GetFileSizeEx(file, &size) && size.QuadPart >= 0 && uint64_t(size.QuadPart) <= kChannelMaxFile) {
+        if (GetFileSizeEx(file, &size) && size.QuadPart >= 0 && uint64_t(size.QuadPart) <= kLargestRead) {
             bytes.resize(std::size_t(size.QuadPart));
             DWORD got = 0;
             complete = bytes.empty() || (ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr) &&

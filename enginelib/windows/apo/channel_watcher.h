@@ -3,14 +3,15 @@
 //
 // Which file: the audio service runs in session 0 and shapes the devices of the machine, and the user
 // who hears them is the one at the console, so the file is that of WTSGetActiveConsoleSessionId(). A
-// fast user switch changes the session, and the worker follows within its poll interval. A user in a
-// remote session plays through the remote audio device, which this component is not registered on.
+// fast user switch changes the session, and the worker follows within its poll interval. A remote
+// desktop session usually plays its sound on the remote computer, not on this machine's devices.
 //
 // What the worker publishes:
 //   - the file's profiles, while the process that wrote it (its id and creation time are in the file)
 //     runs;
 //   - an empty list (untouched sound) when there is no file, no folder or no console session, or the
-//     writer has gone (quit or killed): its process handle is waited on, so this comes at once;
+//     writer has gone (quit or killed): its process handle is waited on, so this comes at once (where
+//     the audio service may not open the process, whether it still exists is asked every poll interval);
 //   - nothing new on a damaged, cut or foreign file: the last good list stays.
 // The folder's change notification is armed before each read, so a write between the read and the
 // wait is not lost. A folder that does not exist yet is looked for again every poll interval.

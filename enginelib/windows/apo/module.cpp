@@ -107,10 +107,8 @@ extern "C" {
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*)
 {
-    if (reason == DLL_PROCESS_ATTACH) {
+    if (reason == DLL_PROCESS_ATTACH)
         module = instance;
-        DisableThreadLibraryCalls(instance);
-    }
     return TRUE;
 }
 
