@@ -68,14 +68,16 @@ private slots:
         m.writerProcessId = 0x11223344;
         m.writerStartTime = 0x0102030405060708ull;
         m.profiles = {entry("a/ü", true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 24})};
+        // clang-format off
         const Bytes expected = {
-            'K',  'V', 'O', 'R', 'C', 'H', 'A', 'N', 1, 0, 0, 0,  0x44, 0x33, 0x22, 0x11, // magic, version,
-                                                                                          // flags, pid
-            8,    7,   6,   5,   4,   3,   2,   1,   1, 0, 0, 0,  18,   0,    0,    0, // start time, count,
-                                                                                       // payload size
-            1,    0,   1,   2,   3,   4,   5,   6,   7, 8, 9, 24, 4,    0,    'a',  '/',  0xC3,
-            0xBC, // the profile
+            // magic, version, flags, writer's process id
+            'K', 'V', 'O', 'R', 'C', 'H', 'A', 'N', 1, 0, 0, 0, 0x44, 0x33, 0x22, 0x11,
+            // writer's creation time, profile count, payload size
+            8, 7, 6, 5, 4, 3, 2, 1, 1, 0, 0, 0, 18, 0, 0, 0,
+            // the profile: flags, 11 levels, path length, path
+            1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 24, 4, 0, 'a', '/', 0xC3, 0xBC,
         };
+        // clang-format on
         Bytes got = encodeChannel(m);
         QCOMPARE(got.size(), expected.size() + 4);
         QVERIFY(std::equal(expected.begin(), expected.end(), got.begin()));
