@@ -45,21 +45,11 @@ std::string exeToUtf8(const char16_t* units)
     return out;
 }
 
-std::string lastComponent(const std::string& path)
-{
-#if defined(_WIN32)
-    const auto cut = path.find_last_of("/\\");
-#else
-    const auto cut = path.find_last_of('/');
-#endif
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 ProfileEntry entryOf(const ProfileRecord& r)
 {
     ProfileEntry e;
     e.exe = exeToUtf8(r.exe_path);
-    e.exeName = lastComponent(e.exe);
+    e.exeName = executableFileName(e.exe);
     for (int i = 0; i < kProfileLevels; ++i)
         e.levels[i] = r.levels[i] > 24 ? 24 : r.levels[i];
     e.active = r.active != 0;
@@ -67,6 +57,16 @@ ProfileEntry entryOf(const ProfileRecord& r)
 }
 
 } // namespace
+
+std::string executableFileName(std::string_view path)
+{
+#if defined(_WIN32)
+    const auto cut = path.find_last_of("/\\");
+#else
+    const auto cut = path.find_last_of('/');
+#endif
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
 
 bool sameFileName(std::string_view a, std::string_view b) noexcept
 {
@@ -106,10 +106,17 @@ EngineState::~EngineState()
 
 void EngineState::publish(const ProfileRecord* head)
 {
-    auto next = std::make_unique<Snapshot>();
+    std::vector<ProfileEntry> profiles;
     std::size_t count = 0;
     for (const ProfileRecord* r = head; r && count < kMaxRecords; r = r->next, ++count)
-        next->profiles.push_back(entryOf(*r));
+        profiles.push_back(entryOf(*r));
+    publish(std::move(profiles));
+}
+
+void EngineState::publish(std::vector<ProfileEntry> profiles)
+{
+    auto next = std::make_unique<Snapshot>();
+    next->profiles = std::move(profiles);
 
     std::lock_guard<std::mutex> lock(publishMutex_);
     next->version = version_.load() + 1;

@@ -40,6 +40,9 @@ struct Snapshot {
     const ProfileEntry* select(std::string_view executableName) const noexcept;
 };
 
+// The last component of an executable's path: the name its profile is matched by.
+std::string executableFileName(std::string_view path);
+
 // Compares two executable file names by the platform's rule (case-sensitive on Linux, not on Windows).
 bool sameFileName(std::string_view a, std::string_view b) noexcept;
 
@@ -54,6 +57,8 @@ public:
     // Deep copy of the list starting at head (null: an empty list). Returns once the copy is live and
     // the old one is freed; the caller may free its list right after. Not real-time safe.
     void publish(const ProfileRecord* head);
+    // The same with a list already copied (exeName is taken as it is).
+    void publish(std::vector<ProfileEntry> profiles);
 
     // Increases with every publish; cheap to poll from real-time code to see whether anything changed.
     uint64_t version() const noexcept { return version_.load(std::memory_order_acquire); }

@@ -27,6 +27,9 @@ kvor_version_info(kvorsound kvorsound.exe "KVOR Sound")
 if(TARGET engine)
     kvor_version_info(engine engine.dll "KVOR Sound engine")
 endif()
+if(TARGET kvorapo)
+    kvor_version_info(kvorapo kvorapo.dll "KVOR Sound audio component")
+endif()
 
 # The MinGW runtime the program, the engine and Qt are built against.
 set(KVOR_MINGW_RUNTIME)
