@@ -151,7 +151,8 @@ bool restartAudioService()
                 : nullptr;
     bool ok = false;
     if (!service) {
-        say(L"the audio service is not there");
+        say(L"no audio service to restart"); // (Wine has none)
+        ok = true;
     } else {
         SERVICE_STATUS status{};
         if (ControlService(service, SERVICE_CONTROL_STOP, &status) ||
