@@ -151,7 +151,8 @@ private slots:
         QCOMPARE(damaged.load(), 0);
     }
 
-    // The audio setup makes the folder; a panel started before it writes as soon as it is there.
+    // The audio setup makes the folder; a panel started before it writes as soon as it is there. Its
+    // uninstaller removes the folder and a new installation makes it again: the file comes back.
     void folderMadeLate()
     {
         ProfileRecord* list = makeList({{u"", true, levelsOf({7})}});
@@ -159,6 +160,10 @@ private slots:
         freeList(list);
         QTest::qWait(100);
         QVERIFY(!QDir(folder_).exists());
+        QVERIFY(QDir().mkpath(folder_));
+        QTRY_COMPARE(activeGain(), 24 - 7);
+
+        QVERIFY(QDir(folder_).removeRecursively());
         QVERIFY(QDir().mkpath(folder_));
         QTRY_COMPARE(activeGain(), 24 - 7);
     }

@@ -17,13 +17,18 @@ bool ChannelWriter::write(const std::vector<uint8_t>& bytes)
     const bool whole =
         WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
     CloseHandle(file);
-    // A reader that opened the file without sharing its deletion holds up the replace for as long as it
-    // reads: a few tries, then the caller tries again later.
+    // A reader holds up the replace for as long as it reads (on Windows only one that does not share
+    // the file's deletion; under Wine any): tries for about a tenth of a second, then the caller tries
+    // again later.
     bool replaced = false;
-    for (int attempt = 0; whole && !replaced && attempt < 5; ++attempt) {
+    for (int attempt = 0; whole && !replaced && attempt < 100; ++attempt) {
         replaced = MoveFileExW(temp_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-        if (!replaced)
-            Sleep(2);
+        if (!replaced) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
+                break;
+            Sleep(1);
+        }
     }
     if (!replaced)
         DeleteFileW(temp_.c_str());

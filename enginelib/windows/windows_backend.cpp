@@ -8,7 +8,8 @@
 // profile plays on any playback device, its profile; the component applies that one to every device.
 // The sessions are looked at once a second while the list holds application profiles; where the system
 // cannot list them, the applied profile stays. A failed write (no channel folder yet: the audio setup
-// has not run) is tried again every half second. stop() removes the file: the sound passes untouched.
+// has not run) is tried again four times a second, and a file removed by someone else is written again
+// within two seconds. stop() removes the file: the sound passes untouched.
 #include "audio_backend.h"
 #include "audio_sessions.h"
 #include "channel_folder.h"
@@ -29,7 +30,10 @@
 namespace
 {
 
-constexpr auto kRetryInterval = std::chrono::milliseconds(500);
+constexpr auto kRetryInterval = std::chrono::milliseconds(250);
+// How often the file is looked for: removed by someone else (the audio setup's uninstaller before a
+// new installation), it is written again.
+constexpr auto kPresenceInterval = std::chrono::seconds(2);
 constexpr auto kSessionInterval = std::chrono::seconds(1);
 
 uint64_t processStartTime()
@@ -101,7 +105,7 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             const auto now = std::chrono::steady_clock::now();
-            auto until = now + std::chrono::hours(1);
+            auto until = now + kPresenceInterval;
             if (pending)
                 until = now + kRetryInterval;
             if (hasAppProfiles && sessionsListed)
@@ -135,7 +139,9 @@ private:
             message.profiles = std::move(snapshot.profiles);
 
             std::vector<uint8_t> bytes = encodeChannel(message);
-            if (bytes != written || pending) {
+            const bool gone = !writer_.path().empty() &&
+                              GetFileAttributesW(writer_.path().c_str()) == INVALID_FILE_ATTRIBUTES;
+            if (bytes != written || pending || gone) {
                 pending = writer_.path().empty() || !writer_.write(bytes);
                 if (!pending)
                     written = std::move(bytes);
