@@ -151,15 +151,35 @@ private slots:
         QCOMPARE(damaged.load(), 0);
     }
 
-    // The audio setup makes the folder; a panel started before it writes as soon as it is there. Its
-    // uninstaller removes the folder and a new installation makes it again: the file comes back.
+    // The audio setup makes the folder; a panel started before it writes as soon as it is there, also
+    // when a file stood in its place. Its uninstaller removes the folder and a new installation makes it
+    // again: the file comes back.
+    void folderMadeLate_data()
+    {
+        QTest::addColumn<bool>("fileInItsPlace");
+        QTest::newRow("no folder") << false;
+        QTest::newRow("a file in its place") << true;
+    }
     void folderMadeLate()
     {
+        QFETCH(bool, fileInItsPlace);
+        folder_ += QTest::currentDataTag();
+        SetEnvironmentVariableW(L"KVOR_CHANNEL_DIR",
+                                reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(folder_).utf16()));
+        if (fileInItsPlace) {
+            QFile file(folder_);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
         ProfileRecord* list = makeList({{u"", true, levelsOf({7})}});
         start_engine(list);
         freeList(list);
-        QTest::qWait(100);
+        update_eq(nullptr); // the next list, also written nowhere
+        QTest::qWait(300);
         QVERIFY(!QDir(folder_).exists());
+        QFile::remove(folder_);
+        ProfileRecord* again = makeList({{u"", true, levelsOf({7})}});
+        update_eq(again);
+        freeList(again);
         QVERIFY(QDir().mkpath(folder_));
         QTRY_COMPARE(activeGain(), 24 - 7);
 
