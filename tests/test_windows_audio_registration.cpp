@@ -225,6 +225,41 @@ private slots:
         QVERIFY(!after->contains(QString::fromWCharArray(audioreg::kEfxModesName)));
     }
 
+    // Records gone astray: the component unregistered before the restore, the backup lost before a
+    // repair or before the restore. The vendor's values come back where they are known, and the
+    // component never stays on the device.
+    void lostRecords_data()
+    {
+        QTest::addColumn<bool>("unregistered");
+        QTest::addColumn<bool>("backupLost");
+        QTest::addColumn<bool>("repairInBetween");
+        QTest::newRow("component unregistered first") << true << false << false;
+        QTest::newRow("backup lost") << false << true << false;
+        QTest::newRow("backup lost, then a repair") << false << true << true;
+    }
+    void lostRecords()
+    {
+        QFETCH(bool, unregistered);
+        QFETCH(bool, backupLost);
+        QFETCH(bool, repairInBetween);
+        const Values vendor{{QString::fromWCharArray(kVendorOwnName), dword(7)},
+                            {QString::fromWCharArray(audioreg::kDisableSysFxName), dword(1)}};
+        writeKey(fxPath(endpoint_), vendor);
+        std::wstring error;
+        QCOMPARE(audioreg::installOnEndpoint(endpoint_, kTestClsid, error), audioreg::Slot::Efx);
+        if (backupLost)
+            deleteTree(audioreg::kBackupKey);
+        if (repairInBetween)
+            QCOMPARE(audioreg::installOnEndpoint(endpoint_, kTestClsid, error), audioreg::Slot::Efx);
+        QVERIFY(audioreg::restoreEndpoint(endpoint_, unregistered ? std::wstring() : kTestClsid, error));
+        const auto after = readKey(fxPath(endpoint_));
+        QVERIFY(after.has_value());
+        QVERIFY(!after->contains(QString::fromWCharArray(audioreg::kEfxName)));
+        QCOMPARE(after->value(QString::fromWCharArray(kVendorOwnName)), dword(7));
+        if (!backupLost)
+            QCOMPARE(*after, vendor);
+    }
+
     void unsignedEffects_data()
     {
         QTest::addColumn<std::optional<DWORD>>("before");

@@ -32,7 +32,8 @@ const wchar_t* const kProtectedName = L"DisableProtectedAudioDG";
 const wchar_t* const kSettingsKey = L"SOFTWARE\\KVOR Sound\\Audio";
 const wchar_t* const kProtectedKeptName = L"KeptDisableProtectedAudioDG"; // absent: we did not set it
 const wchar_t* const kAbsentName = L"Absent";                             // names that were not there before
-const wchar_t* const kCreatedKeyName = L"CreatedKey";                     // 1: FxProperties was made by us
+const wchar_t* const kComponentKeptName = L"Component"; // the CLSID written (to restore without it)
+const wchar_t* const kCreatedKeyName = L"CreatedKey";   // 1: FxProperties was made by us
 
 class Key
 {
@@ -295,18 +296,27 @@ void writeNames(HKEY key, const wchar_t* name, const std::vector<std::wstring>& 
         writeValue(key, name, multiString(names));
 }
 
-// Keeps the value's present content (or its absence) in the backup key, unless it is already ours: then
-// the kept one from the first time stays.
+bool isEffectName(const wchar_t* name)
+{
+    return std::wstring(name) == kEfxName || std::wstring(name) == kMfxName;
+}
+
+// Keeps the value's present content (or its absence) in the backup key the first time; later, while it
+// still holds what we wrote, the kept one stays. Our CLSID in an effect's place is never what a driver
+// had there: found with no record (a lost backup), it counts as absent before.
 void keep(HKEY fx, HKEY backup, const wchar_t* name, const std::wstring& clsid)
 {
     const Value current = readValue(fx, name);
-    if (isOurs(name, current, clsid))
-        return;
     auto absent = readNames(backup, kAbsentName);
+    const bool recorded =
+        readValue(backup, name).present || std::find(absent.begin(), absent.end(), name) != absent.end();
+    const bool ours = isOurs(name, current, clsid);
+    if (ours && recorded)
+        return;
     absent.erase(
         std::remove_if(absent.begin(), absent.end(), [&](const std::wstring& n) { return n == name; }),
         absent.end());
-    if (current.present) {
+    if (current.present && !(ours && isEffectName(name))) {
         writeValue(backup, name, current);
     } else {
         RegDeleteValueW(backup, name);
@@ -395,6 +405,7 @@ Slot installOnEndpoint(const std::wstring& endpoint, const std::wstring& clsid, 
     }
     if (created)
         writeValue(backup.get(), kCreatedKeyName, dwordValue(1));
+    writeValue(backup.get(), kComponentKeptName, stringValue(REG_SZ, clsid));
 
     auto wanted = wantedFor(slot, clsid);
     const Value sysFx = readValue(fx.get(), kDisableSysFxName);
@@ -412,12 +423,23 @@ Slot installOnEndpoint(const std::wstring& endpoint, const std::wstring& clsid, 
     return slot;
 }
 
-bool restoreEndpoint(const std::wstring& endpoint, const std::wstring& clsid, std::wstring& error)
+bool restoreEndpoint(const std::wstring& endpoint, const std::wstring& registered, std::wstring& error)
 {
     const std::wstring backupPath = std::wstring(kBackupKey) + L"\\" + endpoint;
     Key backup;
-    if (backup.open(HKEY_LOCAL_MACHINE, backupPath, KEY_READ) != ERROR_SUCCESS)
+    if (backup.open(HKEY_LOCAL_MACHINE, backupPath, KEY_READ) != ERROR_SUCCESS) {
+        // Nothing kept (a lost backup): at least the component goes from the device.
+        Key fx;
+        if (!registered.empty() &&
+            fx.open(HKEY_LOCAL_MACHINE, fxPath(endpoint), KEY_READ | KEY_WRITE) == ERROR_SUCCESS)
+            for (const wchar_t* name : {kEfxName, kMfxName})
+                if (isOurs(name, readValue(fx.get(), name), registered))
+                    RegDeleteValueW(fx.get(), name);
         return true;
+    }
+    // The CLSID written, also when the component is no longer registered.
+    const auto written = strings(readValue(backup.get(), kComponentKeptName));
+    const std::wstring clsid = registered.empty() && !written.empty() ? written[0] : registered;
     Key fx;
     const LSTATUS status = fx.open(HKEY_LOCAL_MACHINE, fxPath(endpoint), KEY_READ | KEY_WRITE);
     if (status == ERROR_SUCCESS) {
@@ -431,7 +453,7 @@ bool restoreEndpoint(const std::wstring& endpoint, const std::wstring& clsid, st
                     error = L"cannot put back a value of the endpoint's FxProperties key";
                     return false;
                 }
-            } else if (std::find(absent.begin(), absent.end(), name) != absent.end()) {
+            } else if (std::find(absent.begin(), absent.end(), name) != absent.end() || isEffectName(name)) {
                 RegDeleteValueW(fx.get(), name);
             }
         }

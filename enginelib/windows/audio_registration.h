@@ -53,8 +53,10 @@ Slot slotOf(const std::wstring& endpoint, const std::wstring& clsid);
 // None with a message in error on failure.
 Slot installOnEndpoint(const std::wstring& endpoint, const std::wstring& clsid, std::wstring& error);
 
-// Puts back what installOnEndpoint() kept for the endpoint (see above) and forgets it. True when
-// nothing was left to do or everything was put back.
+// Puts back what installOnEndpoint() kept for the endpoint (see above) and forgets it. clsid may be empty
+// (the component already unregistered): the one written is kept with the backup. Without a backup
+// (lost), the component's CLSID is taken off the device. True when nothing was left to do or everything
+// was put back.
 bool restoreEndpoint(const std::wstring& endpoint, const std::wstring& clsid, std::wstring& error);
 
 // The endpoints that have kept values (also those no longer active or no longer there).

@@ -20,6 +20,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -204,7 +205,11 @@ int uninstall(const std::wstring& dll, bool service)
     bool ok = true;
     std::wstring clsid = audioreg::componentClsid();
     std::wstring error;
-    for (const auto& endpoint : audioreg::endpointsWithBackup()) {
+    auto endpoints = audioreg::endpointsWithBackup();
+    for (const auto& endpoint : audioreg::activeRenderEndpoints())
+        if (std::find(endpoints.begin(), endpoints.end(), endpoint) == endpoints.end())
+            endpoints.push_back(endpoint); // the component there without a backup: it goes all the same
+    for (const auto& endpoint : endpoints) {
         const bool restored = audioreg::restoreEndpoint(endpoint, clsid, error);
         say(endpoint + L": " + (restored ? L"restored" : error));
         ok = ok && restored;

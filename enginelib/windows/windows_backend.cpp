@@ -22,6 +22,7 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
