@@ -123,6 +123,8 @@ void Eq::load_engine_once()
         update_eq = enginelib::entryPoint<update_eq_fn>(engine_lib, "update_eq");
         get_run = enginelib::entryPoint<get_run_fn>(engine_lib, "get_run");
         set_run = enginelib::entryPoint<set_run_fn>(engine_lib, "set_run");
+        audio_component_state =
+            enginelib::entryPoint<audio_component_state_fn>(engine_lib, "audio_component_state");
     }
     read_autostart();
 }

@@ -96,6 +96,7 @@ private:
     update_eq_fn update_eq = nullptr;
     get_run_fn get_run = nullptr;
     set_run_fn set_run = nullptr;
+    audio_component_state_fn audio_component_state = nullptr; // optional
     ProfileRecord* profile_records = nullptr;
     int current_index = 0;
     int current_id = -1;

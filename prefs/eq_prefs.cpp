@@ -38,6 +38,10 @@ void Eq::on_settings()
     run_pending_tick();
     const QByteArray commandLine = autostartCommandLine();
 
+    // Asked at every opening: the user may have run the audio setup, or a driver update undone it.
+    settings()->show_audio_component(audio_component_state ? audio_component_state()
+                                                           : kAudioComponentNotApplicable,
+                                     app_dir + QStringLiteral("/kvorsound-audio-setup.exe"));
     blur.setBlurRadius(5);
     const int result = settings()->exec();
     blur.setBlurRadius(0);

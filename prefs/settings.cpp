@@ -1,8 +1,14 @@
 #include "prefs/settings.h"
 
+#include "engine_api.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QUrl>
 
 Settings::Settings(QWidget* parent) : ChromeDialog(parent)
 {
@@ -29,6 +35,31 @@ void Settings::retranslate()
 {
     ui.retranslateUi(this);
     on_autostart(ui.check_autostart->checkState());
+    set_audio_texts();
+}
+
+void Settings::show_audio_component(int state, const QString& setupProgram)
+{
+    audio_state = state;
+    audio_setup = setupProgram;
+    const bool notice = state == kAudioComponentNotInstalled || state == kAudioComponentDeviceMissing;
+    ui.label_audio->setVisible(notice);
+    ui.button_audio_setup->setVisible(notice && QFile::exists(setupProgram));
+    set_audio_texts();
+}
+
+void Settings::set_audio_texts()
+{
+    const bool repair = audio_state == kAudioComponentDeviceMissing;
+    ui.label_audio->setText(repair ? tr("A playback device has lost the sound component.")
+                                   : tr("The sound component is not installed."));
+    ui.button_audio_setup->setText(repair ? tr("Repair...") : tr("Install..."));
+}
+
+// The setup asks for an administrator itself; the dialog stays open.
+void Settings::on_audio_setup()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(audio_setup));
 }
 
 void Settings::on_save()

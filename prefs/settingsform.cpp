@@ -20,6 +20,7 @@ constexpr char kDialogStyle[] =
     "QLabel {padding: 2px;background-color: rgba(0,0,0,0);color: white;font: bold 16px;}\n"
     "QLabel#label_id1, QLabel#label_id2, QLabel#label_id3, QLabel#label_val1 "
     "{padding: 2px;background-color: rgba(0,0,0,0);color: black;font: 15px;}\n"
+    "QLabel#label_audio {padding: 0px;background-color: rgba(0,0,0,0);color: #a00000;font: 12px;}\n"
     "QPlainTextEdit {background-color: rgba(32,43,44,240);font:  12px;color: white;"
     "border: 1px solid #505050;border-radius: 5px;}\n";
 
@@ -64,6 +65,13 @@ void SettingsDialog::setupUi(Settings* dialog)
     check_autostart = placeWidget<QCheckBox>(dialog, "check_autostart", QRect(260, 160, 120, 24));
     check_autostart->setStyleSheet(QString::fromLatin1(stylesheets::kSwitch));
 
+    // In the gap above Save and Cancel.
+    label_audio = placeWidget<QLabel>(dialog, "label_audio", QRect(14, 186, 380, 22));
+    label_audio->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label_audio->hide();
+    button_audio_setup = flatButton(dialog, "button_audio_setup", QRect(400, 186, 130, 22));
+    button_audio_setup->hide();
+
     retranslateUi(dialog);
 
     QObject::connect(button_save, &QPushButton::pressed, dialog, &Settings::on_save);
@@ -72,6 +80,7 @@ void SettingsDialog::setupUi(Settings* dialog)
     QObject::connect(check_autostart, &QCheckBox::stateChanged, dialog, &Settings::on_autostart);
     QObject::connect(combo_language, QOverload<int>::of(&QComboBox::currentIndexChanged), dialog,
                      &Settings::on_language);
+    QObject::connect(button_audio_setup, &QPushButton::pressed, dialog, &Settings::on_audio_setup);
 }
 
 void SettingsDialog::retranslateUi(Settings* dialog)

@@ -29,6 +29,10 @@ public:
     QComboBox* combo_language;
     QLabel* label_id3;
     QCheckBox* check_autostart;
+    // The notice about the system's audio component, and the button that runs its setup; hidden unless
+    // the component needs installing or repairing.
+    QLabel* label_audio;
+    QPushButton* button_audio_setup;
 };
 
 } // namespace Ui

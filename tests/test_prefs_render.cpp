@@ -73,8 +73,8 @@ private slots:
     void fits_data()
     {
         QTest::addColumn<QString>("window");
-        for (const char* name :
-             {"main", "main_off", "settings", "profile_new", "profile_edit", "question", "notice"})
+        for (const char* name : {"main", "main_off", "settings", "settings_not_installed",
+                                 "settings_device_lost", "profile_new", "profile_edit", "question", "notice"})
             QTest::newRow(name) << name;
     }
     void fits()
@@ -88,7 +88,12 @@ private slots:
         if (window.startsWith("main")) {
             shown = eq;
             eq->findChild<QCheckBox*>(QStringLiteral("check_enable"))->setChecked(window == "main");
-        } else if (window == "settings") {
+        } else if (window.startsWith("settings")) {
+            // With the audio component's notice and its button (any file there stands for the setup).
+            const int audio = window == "settings_not_installed" ? kAudioComponentNotInstalled
+                              : window == "settings_device_lost" ? kAudioComponentDeviceMissing
+                                                                 : kAudioComponentNotApplicable;
+            eq->settings()->show_audio_component(audio, QCoreApplication::applicationFilePath());
             shown = eq->settings();
         } else if (window == "profile_new") {
             own = std::make_unique<Profile>(eq);

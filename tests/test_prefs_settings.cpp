@@ -1,5 +1,6 @@
 // The settings dialog as the user drives it from the main window: the interface language at start-up
-// and after saving, cancelling, and the start-with-desktop choice handed to the engine.
+// and after saving, cancelling, the start-with-desktop choice handed to the engine, and the notice
+// about the system's audio component with the offer to run its setup.
 #include "eqfixture.h"
 #include "modal.h"
 #include "prefs/settings.h"
@@ -7,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QGraphicsBlurEffect>
 #include <QLabel>
 #include <QtTest>
@@ -103,6 +105,16 @@ QString autostartCommandLine()
 }
 
 } // namespace
+
+// Catches what the dialog asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
 
 class TestPrefsSettings : public QObject
 {
@@ -266,6 +278,73 @@ private slots:
         const QString expected = checked ? autostartCommandLine() : QStringLiteral("<null>");
         QCOMPARE(f->spy.setRunArgs(), QStringList({expected, expected}));
         QCOMPARE(storedOptions(), QStringLiteral("rus|1"));
+    }
+
+    // Asked at every opening; a notice only when the component needs installing or repairing, and the
+    // button only when the audio setup program lies beside the program.
+    void audioComponent_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("setupThere");
+        QTest::addColumn<QString>("notice"); // empty: none shown
+        QTest::addColumn<QString>("button"); // empty: none shown
+        QTest::newRow("an engine without a component (Linux)")
+            << kAudioComponentNotApplicable << true << QString() << QString();
+        QTest::newRow("installed") << kAudioComponentInstalled << true << QString() << QString();
+        QTest::newRow("not installed")
+            << kAudioComponentNotInstalled << true << "Звуковой компонент не установлен."
+            << "Установить...";
+        QTest::newRow("a device lost it") << kAudioComponentDeviceMissing << true
+                                          << "Звуковой компонент пропал с устройства вывода."
+                                          << "Исправить...";
+        QTest::newRow("not installed, no setup program beside")
+            << kAudioComponentNotInstalled << false << "Звуковой компонент не установлен." << QString();
+        QTest::newRow("an answer of a later engine") << 9 << true << QString() << QString();
+    }
+    void audioComponent()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, setupThere);
+        QFETCH(QString, notice);
+        QFETCH(QString, button);
+        const QString setup = EqFixture::appDir() + "/kvorsound-audio-setup.exe";
+        QFile::remove(setup);
+        if (setupThere) {
+            QFile file(setup);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        f = std::make_unique<EqFixture>(kBothFiles);
+        Eq* eq = f->create();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+
+        // First opened with the component in place; the user then hears nothing change and looks again.
+        f->spy.setAudioComponentState(kAudioComponentInstalled);
+        bool shownBefore = true;
+        modal::onNext([&](QWidget* dialog) {
+            shownBefore = child<QLabel>(dialog, "label_audio")->isVisible();
+            press(dialog, "button_cancel");
+        });
+        press(eq, "button_settings");
+        QVERIFY(!shownBefore);
+
+        f->spy.setAudioComponentState(state);
+        QString shownNotice, shownButton;
+        modal::onNext([&](QWidget* dialog) {
+            auto* label = child<QLabel>(dialog, "label_audio");
+            auto* setupButton = child<QPushButton>(dialog, "button_audio_setup");
+            shownNotice = label->isVisible() ? label->text() : QString();
+            shownButton = setupButton->isVisible() ? setupButton->text() : QString();
+            if (setupButton->isVisible())
+                press(dialog, "button_audio_setup"); // opens the setup; the dialog stays
+            press(dialog, "button_cancel");
+        });
+        press(eq, "button_settings");
+        QDesktopServices::unsetUrlHandler("file");
+        QFile::remove(setup);
+        QCOMPARE(shownNotice, notice);
+        QCOMPARE(shownButton, button);
+        QCOMPARE(catcher.opened, button.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl::fromLocalFile(setup)});
     }
 };
 

@@ -49,3 +49,15 @@ typedef void(ENGINE_CALL* update_eq_fn)(ProfileRecord* records);
 typedef int(ENGINE_CALL* get_run_fn)();
 typedef void(ENGINE_CALL* set_run_fn)(const char* command_line);
 }
+
+// Optional exports, resolved by name: an engine of another age may lack them, and the panel then goes
+// without.
+extern "C" {
+// Where the system's audio component stands (Windows: kvorapo.dll in the audio service). An engine that
+// needs no such component lacks the export or answers kAudioComponentNotApplicable.
+typedef int(ENGINE_CALL* audio_component_state_fn)();
+}
+constexpr int kAudioComponentNotApplicable = 0;
+constexpr int kAudioComponentInstalled = 1;     // on every active playback device
+constexpr int kAudioComponentNotInstalled = 2;  // not installed (or not usable: unsigned effects disallowed)
+constexpr int kAudioComponentDeviceMissing = 3; // a playback device lost it (e.g. its driver was reinstalled)

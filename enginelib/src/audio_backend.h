@@ -18,6 +18,9 @@ public:
     virtual void start() = 0;
     // Ends the backend's threads and removes what it created; returns within one second.
     virtual void stop() = 0;
+    // Called on the panel's thread after every list start_engine/update_eq published; must return at
+    // once. A backend that polls EngineState::version() from its audio threads need not care.
+    virtual void published() {}
 };
 
 // Defined by the PipeWire backend when the engine is built with it, else by the null backend.

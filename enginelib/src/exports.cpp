@@ -19,8 +19,10 @@ ENGINE_EXPORT void ENGINE_CALL start_engine(ProfileRecord* records)
 {
     engineState().publish(records);
     std::lock_guard<std::mutex> lock(backendMutex);
-    if (backend)
+    if (backend) {
+        backend->published();
         return;
+    }
     backend = makeAudioBackend(engineState());
     if (backend)
         backend->start();
@@ -40,6 +42,9 @@ ENGINE_EXPORT void ENGINE_CALL stop_engine()
 ENGINE_EXPORT void ENGINE_CALL update_eq(ProfileRecord* records)
 {
     engineState().publish(records);
+    std::lock_guard<std::mutex> lock(backendMutex);
+    if (backend)
+        backend->published();
 }
 
 ENGINE_EXPORT int ENGINE_CALL get_run()

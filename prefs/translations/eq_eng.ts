@@ -288,6 +288,22 @@
         <source>Disabled</source>
         <translation>Disabled</translation>
     </message>
+    <message>
+        <source>The sound component is not installed.</source>
+        <translation>The sound component is not installed.</translation>
+    </message>
+    <message>
+        <source>A playback device has lost the sound component.</source>
+        <translation>A playback device has lost the sound component.</translation>
+    </message>
+    <message>
+        <source>Install...</source>
+        <translation>Install...</translation>
+    </message>
+    <message>
+        <source>Repair...</source>
+        <translation>Repair...</translation>
+    </message>
 </context>
 <context>
     <name>ProfileDialog</name>

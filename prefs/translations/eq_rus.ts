@@ -288,6 +288,22 @@
         <source>Disabled</source>
         <translation>Выключен</translation>
     </message>
+    <message>
+        <source>The sound component is not installed.</source>
+        <translation>Звуковой компонент не установлен.</translation>
+    </message>
+    <message>
+        <source>A playback device has lost the sound component.</source>
+        <translation>Звуковой компонент пропал с устройства вывода.</translation>
+    </message>
+    <message>
+        <source>Install...</source>
+        <translation>Установить...</translation>
+    </message>
+    <message>
+        <source>Repair...</source>
+        <translation>Исправить...</translation>
+    </message>
 </context>
 <context>
     <name>ProfileDialog</name>

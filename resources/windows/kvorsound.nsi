@@ -108,3 +108,25 @@ Function un.onInit
         SectionSetFlags ${un_profiles} ${SF_SELECTED}
     ${EndIf}
 FunctionEnd
+
+; The end: the offer to install the audio component (the audio setup program beside the program; it asks
+; for an administrator), unless this version of it is installed already. The x86 one serves 32-bit
+; Windows only: on 64-bit Windows the audio service takes the x64 component.
+LangString OfferAudio ${LANG_ENGLISH} "To shape the sound of every program, ${PRODUCT} needs its audio component in the Windows audio service. Install it now? (This asks for an administrator.)"
+LangString OfferAudio ${LANG_RUSSIAN} "Чтобы менять звук всех программ, ${PRODUCT} нужен его звуковой компонент в звуковой службе Windows. Установить его сейчас? (Потребуются права администратора.)"
+Function .onInstSuccess
+    IfFileExists "$INSTDIR\kvorsound-audio-setup.exe" 0 done
+!if ${ARCH} == x64
+    SetRegView 64
+!else
+    ${If} ${RunningX64}
+        Goto done ; 64-bit Windows needs the x64 audio setup program
+    ${EndIf}
+!endif
+    ReadRegStr $0 HKLM "Software\Microsoft\Windows\CurrentVersion\Uninstall\KVOR Sound Audio" "DisplayVersion"
+    SetRegView default
+    StrCmp $0 "${VERSION}" done
+    MessageBox MB_YESNO|MB_ICONQUESTION "$(OfferAudio)" /SD IDNO IDNO done
+    ExecShell "open" "$INSTDIR\kvorsound-audio-setup.exe"
+    done:
+FunctionEnd

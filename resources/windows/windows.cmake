@@ -76,3 +76,6 @@ if(KVOR_MAKENSIS)
         VERBATIM)
     add_custom_target(kvor_setup ALL DEPENDS ${KVOR_SETUP})
 endif()
+
+# The audio setup program (the component of the Windows audio service).
+include(${KVOR_WINDOWS_DIR}/audiosetup.cmake)

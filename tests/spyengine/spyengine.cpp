@@ -20,6 +20,7 @@ struct Spy {
     std::vector<std::vector<ProfileRecord>> lists; // one per update_eq (and start_engine) call
     std::vector<std::string> set_run_args;         // "<null>" for a null pointer
     int get_run_result = 0;
+    int audio_component_state = kAudioComponentNotApplicable;
 };
 
 Spy& spy()
@@ -117,6 +118,14 @@ ENGINE_EXPORT void ENGINE_CALL set_run(const char* command_line)
     log(command_line ? std::string("set_run ") + command_line : "set_run null");
 }
 
+// The optional export: what spy_set_audio_component_state set. Not logged: the calls the tests compare
+// are the five of every engine.
+ENGINE_EXPORT int ENGINE_CALL audio_component_state()
+{
+    std::lock_guard<std::mutex> lock(spy().mutex);
+    return spy().audio_component_state;
+}
+
 // What the tests read.
 
 ENGINE_EXPORT void spy_reset()
@@ -126,6 +135,13 @@ ENGINE_EXPORT void spy_reset()
     spy().lists.clear();
     spy().set_run_args.clear();
     spy().get_run_result = 0;
+    spy().audio_component_state = kAudioComponentNotApplicable;
+}
+
+ENGINE_EXPORT void spy_set_audio_component_state(int state)
+{
+    std::lock_guard<std::mutex> lock(spy().mutex);
+    spy().audio_component_state = state;
 }
 
 ENGINE_EXPORT void spy_set_get_run(int result)

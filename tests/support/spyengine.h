@@ -17,6 +17,7 @@ public:
     bool loaded() const { return lib.isLoaded(); }
     void reset() { call<void (*)()>("spy_reset")(); }
     void setGetRun(int result) { call<void (*)(int)>("spy_set_get_run")(result); }
+    void setAudioComponentState(int state) { call<void (*)(int)>("spy_set_audio_component_state")(state); }
 
     QStringList calls()
     {
