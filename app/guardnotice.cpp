@@ -20,7 +20,7 @@ void tellStartRefused(const QString& fault)
     }
     QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
     QTranslator translator;
-    if (translator.load(QStringLiteral("eq_") + lang, appDir + QStringLiteral("/lang")))
+    if (translator.load(QStringLiteral("eq_") + lang, translationsFolderOf(appDir)))
         QCoreApplication::installTranslator(&translator);
 
     const QString text =
