@@ -1,3 +1,6 @@
+#include "app/appdir.h"
+#include "app/designfonts.h"
+#include "app/displayscale.h"
 #include "app/eq.h"
 #include "app/firstframe.h"
 #include "app/instanceguard.h"
@@ -14,14 +17,17 @@ int main(int argc, char* argv[])
     // cost start-up time and memory. A choice in the user's environment wins.
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+    followDisplayScale();
     QApplication app(argc, argv);
+    QApplication::setFont(designfonts::applicationFont());
 
     InstanceGuard guard(QStringLiteral("eq_run_protect2"));
     if (!guard.acquire()) {
         askToShow(guard.channelName()); // the running copy brings its window back
         return 0;
     }
-    const WarmUp warmUp; // fonts and plugins, beside the building of the window
+    WarmUp warmUp(appDirOf(QCoreApplication::applicationFilePath())); // fonts and plugins, beside the
+                                                                      // building of the window
 
     // A signal during construction quits once the window is built (or ends a notice shown meanwhile).
     Eq* window = nullptr;
@@ -42,6 +48,7 @@ int main(int argc, char* argv[])
         window->activateWindow();
     });
 
+    warmUp.waitForFonts();
     Eq eq(nullptr); // ends the process with -1 when the database cannot be opened
     window = &eq;
     markFirstFrame(&eq);

@@ -9,7 +9,7 @@ packages=(
     libpipewire-0.3-dev libspa-0.2-dev libbenchmark-dev
     # tools/artgen writes the background with libpng
     libpng-dev
-    # the title font
+    # the design's typeface, also shipped in the run folder and the setup programs
     fonts-noto-core
     # a virtual display for machines without one, screenshots and real X input
     xvfb xauth x11-utils x11-apps imagemagick xdotool trayer
