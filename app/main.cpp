@@ -26,27 +26,30 @@ int main(int argc, char* argv[])
         askToShow(guard.channelName()); // the running copy brings its window back
         return 0;
     }
-    WarmUp warmUp(appDirOf(QCoreApplication::applicationFilePath())); // fonts and plugins, beside the
-                                                                      // building of the window
+    // Fonts and plugins, beside the building of the window.
+    WarmUp warmUp(appDirOf(QCoreApplication::applicationFilePath()));
 
-    // A signal during construction quits once the window is built (or ends a notice shown meanwhile).
+    // A signal or a request to quit during construction quits once the window is built (or ends a
+    // notice shown meanwhile).
     Eq* window = nullptr;
     bool quitting = false;
-    onQuitSignal([&] {
+    const auto quit = [&] {
         quitting = true;
         if (window)
             window->on_close();
         else
             QCoreApplication::exit(0);
-    });
-    ShowRequests requests(guard.channelName(), [&window] {
+    };
+    onQuitSignal(quit);
+    const auto show = [&window] {
         if (!window)
             return;
         qDebug("window shown for a later start");
         window->on_restore();
         window->raise();
         window->activateWindow();
-    });
+    };
+    ShowRequests requests(guard.channelName(), show, quit);
 
     warmUp.waitForFonts();
     Eq eq(nullptr); // ends the process with -1 when the database cannot be opened

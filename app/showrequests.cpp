@@ -19,13 +19,23 @@ namespace
 {
 
 constexpr char kShowRequest[] = "show\n";
+constexpr char kQuitRequest[] = "quit\n";
 constexpr int kWaitMs = 1000;
 
 } // namespace
 
+void ShowRequests::handle(const QByteArray& request)
+{
+    if (request == kShowRequest)
+        show();
+    else if (request == kQuitRequest)
+        quit();
+}
+
 #ifdef Q_OS_WIN
 
-ShowRequests::ShowRequests(const QString& name, std::function<void()> show) : show(std::move(show))
+ShowRequests::ShowRequests(const QString& name, std::function<void()> show, std::function<void()> quit)
+    : show(std::move(show)), quit(std::move(quit))
 {
     server.setSocketOptions(QLocalServer::UserAccessOption);
     // Only the holder of the instance guard listens, so a channel that is already there is left over.
@@ -44,9 +54,10 @@ void ShowRequests::accept()
     while (QLocalSocket* socket = server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         const auto read = [this, socket] {
-            if (socket->canReadLine() && socket->readLine(64) == kShowRequest) {
+            if (socket->canReadLine()) {
+                const QByteArray request = socket->readLine(64);
                 socket->disconnectFromServer();
-                show();
+                handle(request);
             }
         };
         connect(socket, &QLocalSocket::readyRead, socket, read);
@@ -89,8 +100,8 @@ bool socketAddress(const QString& name, sockaddr_un* address)
 class Caller : public QObject
 {
 public:
-    Caller(int fd, QObject* parent, const std::function<void()>& show)
-        : QObject(parent), fd(fd), notifier(fd, QSocketNotifier::Read, this), show(show)
+    Caller(int fd, QObject* parent, const std::function<void(const QByteArray&)>& handle)
+        : QObject(parent), fd(fd), notifier(fd, QSocketNotifier::Read, this), handle(handle)
     {
         ucred peer{};
         socklen_t size = sizeof peer;
@@ -113,20 +124,21 @@ private:
             return;
         notifier.setEnabled(false);
         deleteLater(); // hangs up
-        if (sameUser && request == kShowRequest)
-            show();
+        if (sameUser)
+            handle(request);
     }
 
     int fd;
     QSocketNotifier notifier;
-    std::function<void()> show;
+    std::function<void(const QByteArray&)> handle;
     QByteArray request;
     bool sameUser = false;
 };
 
 } // namespace
 
-ShowRequests::ShowRequests(const QString& name, std::function<void()> show) : show(std::move(show))
+ShowRequests::ShowRequests(const QString& name, std::function<void()> show, std::function<void()> quit)
+    : show(std::move(show)), quit(std::move(quit))
 {
     sockaddr_un address;
     if (socketAddress(name, &address))
@@ -162,7 +174,7 @@ void ShowRequests::accept()
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0)
             return;
-        new Caller(fd, this, show);
+        new Caller(fd, this, [this](const QByteArray& request) { handle(request); });
     }
 }
 
