@@ -25,6 +25,7 @@ namespace
 {
 
 constexpr char kShowRequest[] = "show\n";
+constexpr char kQuitRequest[] = "quit\n";
 constexpr int kWaitMs = 1000;
 // How long a later start waits in all for the running copy to take its request.
 constexpr int kAnswerMs = 1900;
@@ -33,10 +34,22 @@ constexpr int kMaxRequest = 1 << 20;
 
 } // namespace
 
+bool ShowRequests::handle(const QByteArray& request)
+{
+    if (request == kShowRequest)
+        show();
+    else if (request == kQuitRequest)
+        quit();
+    else
+        return false;
+    return true;
+}
+
 #ifdef Q_OS_WIN
 
-ShowRequests::ShowRequests(const QString& name, std::function<void()> show, Command command)
-    : show(std::move(show)), command(std::move(command))
+ShowRequests::ShowRequests(const QString& name, std::function<void()> show, std::function<void()> quit,
+                           Command command)
+    : show(std::move(show)), quit(std::move(quit)), command(std::move(command))
 {
     server.setSocketOptions(QLocalServer::UserAccessOption);
     // Only the holder of the instance guard listens, so a channel that is already there is left over.
@@ -62,9 +75,9 @@ void ShowRequests::accept()
             }
             const QByteArray request = socket->readLine(kMaxRequest);
             disconnect(socket, &QLocalSocket::readyRead, socket, nullptr);
-            if (request == kShowRequest) {
+            if (request == kShowRequest || request == kQuitRequest) {
                 socket->disconnectFromServer();
-                show();
+                handle(request);
                 return;
             }
             socket->write(command(request)); // hangs up once the answer is written
@@ -145,8 +158,11 @@ bool sendAll(int fd, const QByteArray& data)
 class Caller : public QObject
 {
 public:
-    Caller(int fd, QObject* parent, const std::function<void()>& show, const ShowRequests::Command& command)
-        : QObject(parent), fd(fd), notifier(fd, QSocketNotifier::Read, this), show(show), command(command)
+    // plain: handles "show" and "quit", and says whether the request was one of them; command answers
+    // the others.
+    Caller(int fd, QObject* parent, const std::function<bool(const QByteArray&)>& plain,
+           const ShowRequests::Command& command)
+        : QObject(parent), fd(fd), notifier(fd, QSocketNotifier::Read, this), plain(plain), command(command)
     {
         ucred peer{};
         socklen_t size = sizeof peer;
@@ -171,10 +187,8 @@ private:
         deleteLater(); // hangs up
         if (!sameUser || !whole)
             return;
-        if (request == kShowRequest) {
-            show();
+        if (plain(request))
             return;
-        }
         const QByteArray reply = command(request);
         // The answer goes out whole, unless the caller takes nothing for a second.
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -185,7 +199,7 @@ private:
 
     int fd;
     QSocketNotifier notifier;
-    std::function<void()> show;
+    std::function<bool(const QByteArray&)> plain;
     ShowRequests::Command command;
     QByteArray request;
     bool sameUser = false;
@@ -193,8 +207,9 @@ private:
 
 } // namespace
 
-ShowRequests::ShowRequests(const QString& name, std::function<void()> show, Command command)
-    : show(std::move(show)), command(std::move(command))
+ShowRequests::ShowRequests(const QString& name, std::function<void()> show, std::function<void()> quit,
+                           Command command)
+    : show(std::move(show)), quit(std::move(quit)), command(std::move(command))
 {
     sockaddr_un address;
     if (socketAddress(name, &address))
@@ -244,7 +259,8 @@ void ShowRequests::accept()
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0)
             return;
-        new Caller(fd, this, show, command);
+        new Caller(
+            fd, this, [this](const QByteArray& request) { return handle(request); }, command);
     }
 }
 

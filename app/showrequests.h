@@ -1,6 +1,7 @@
 // A later start of the program asks the running copy to bring its window back, or to run a command of
 // the command line, over a local channel that only the same user can reach; the instance guard still
-// decides which copy runs. A request is one line: "show", or a command, which gets one line back.
+// decides which copy runs. A request is one line: "show", "quit" (the Windows setup program asks the
+// running copy to quit before it replaces its files), or a command, which gets one line back.
 #pragma once
 
 #include <QByteArray>
@@ -22,15 +23,18 @@ public:
     using Command = std::function<QByteArray(const QByteArray& request)>;
 
     // Listens on name (taking over a channel left behind by a copy that ended without closing it),
-    // calls show for each request to show the window, and answers any other request with what
-    // command returns for it.
-    ShowRequests(const QString& name, std::function<void()> show, Command command);
+    // calls show for each request to show the window and quit for each request to quit, and answers
+    // any other request with what command returns for it.
+    ShowRequests(const QString& name, std::function<void()> show, std::function<void()> quit,
+                 Command command);
     ~ShowRequests() override;
 
 private:
     void accept();
+    bool handle(const QByteArray& request); // "show" or "quit" (with its line end): true once done
 
     std::function<void()> show;
+    std::function<void()> quit;
     Command command;
 #ifdef Q_OS_WIN
     QLocalServer server;

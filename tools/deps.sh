@@ -9,9 +9,10 @@ packages=(
     libpipewire-0.3-dev libspa-0.2-dev libbenchmark-dev
     # tools/artgen writes the background with libpng
     libpng-dev
-    # the title font
-    libqt5svg5-dev
+    # the design's typeface, also shipped in the run folder and the setup programs
     fonts-noto-core
+    # tools/artgen writes the icon theme's scalable icon with QtSvg
+    libqt5svg5-dev
     # a virtual display for machines without one, screenshots and real X input
     xvfb xauth x11-utils x11-apps imagemagick xdotool trayer
     # the audio tests: a private PipeWire and sox to measure with

@@ -1,5 +1,7 @@
-// artgen: draws the program's pictures into a folder.
-//   artgen <folder> [--ico <file>] [--preview <file>] [--icons <folder> [--icon-name <name>]]
+// artgen: draws the program's pictures into a folder, each at 1x and, for screens with more pixels
+// than the program's logical ones (display scales above 100 %), at 2x as <name>@2x.png.
+//   artgen <folder> [--ico <file>] [--preview <file>] [--setup-picture <file>]
+//          [--icons <folder> [--icon-name <name>]]
 #include "artwork.h"
 
 #include <QCommandLineParser>
@@ -56,17 +58,27 @@ const Picture* findPicture(const QString& name)
     return nullptr;
 }
 
-QImage render(const Picture& picture)
+QString fileName(const Picture& picture, int scale)
+{
+    if (scale == 1)
+        return picture.name;
+    QString name = picture.name;
+    return name.insert(name.lastIndexOf(QLatin1Char('.')), QStringLiteral("@%1x").arg(scale));
+}
+
+QImage render(const Picture& picture, int scale)
 {
     const bool opaque = picture.name == QLatin1String("bg.png");
-    QImage image(picture.size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    QImage image(picture.size * scale, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    image.setDevicePixelRatio(scale); // the painter draws in the picture's own units
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     picture.draw(p);
     p.end();
+    image.setDevicePixelRatio(1);
     return opaque ? image : image.convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -194,6 +206,8 @@ int main(int argc, char** argv)
     parser.addPositionalArgument("folder", "Folder to write the pictures into.");
     const QCommandLineOption ico("ico", "Also write the Windows application icon to <file>.", "file");
     const QCommandLineOption preview("preview", "Also write a preview of the main window to <file>.", "file");
+    const QCommandLineOption setup("setup-picture",
+                                   "Also write the Windows setup program's picture (BMP) to <file>.", "file");
     const QCommandLineOption icons(
         "icons",
         "Also write the application icon as an icon theme's files (hicolor/<size>/apps/"
@@ -203,6 +217,7 @@ int main(int argc, char** argv)
                                       "sound.kvor.KvorSound");
     parser.addOption(ico);
     parser.addOption(preview);
+    parser.addOption(setup);
     parser.addOption(icons);
     parser.addOption(iconName);
     parser.process(app);
@@ -216,12 +231,15 @@ int main(int argc, char** argv)
     }
     bool ok = true;
     for (const art::Picture& pic : art::pictures()) {
-        const QImage image = art::render(pic);
-        const QString path = folder.filePath(pic.name);
-        ok =
-            (image.hasAlphaChannel() ? save(image, path, "png", err) : saveOpaquePng(image, path, err)) && ok;
-        if (pic.name == QLatin1String("bg.png"))
-            ok = saveRawPixels(image, folder.filePath(QStringLiteral("bg.rgb32")), err) && ok;
+        for (const int scale : art::kScales) {
+            const QImage image = art::render(pic, scale);
+            const QString path = folder.filePath(art::fileName(pic, scale));
+            ok =
+                (image.hasAlphaChannel() ? save(image, path, "png", err) : saveOpaquePng(image, path, err)) &&
+                ok;
+            if (pic.name == QLatin1String("bg.png") && scale == 1)
+                ok = saveRawPixels(image, folder.filePath(QStringLiteral("bg.rgb32")), err) && ok;
+        }
     }
 
     if (parser.isSet(ico)) {
@@ -229,6 +247,12 @@ int main(int argc, char** argv)
             ok = save(art::render(*art::findPicture("logo.png")), parser.value(ico), "ico", err) && ok;
         else
             err << "artgen: this Qt has no ICO writer; " << parser.value(ico) << " not written\n";
+    }
+    if (parser.isSet(setup)) {
+        const art::Picture side{QStringLiteral("setup.bmp"), art::kSetupSide, art::drawSetupSide};
+        // 24-bit, as the setup program reads it.
+        const QImage image = art::render(side, 2).convertToFormat(QImage::Format_RGB888);
+        ok = save(image, parser.value(setup), "bmp", err) && ok;
     }
     if (parser.isSet(preview))
         ok = save(art::renderPreview(), parser.value(preview), "png", err) && ok;
