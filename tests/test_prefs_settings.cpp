@@ -294,9 +294,9 @@ private slots:
         QTest::newRow("not installed")
             << kAudioComponentNotInstalled << true << "Звуковой компонент не установлен."
             << "Установить...";
-        QTest::newRow("a device lost it") << kAudioComponentDeviceMissing << true
-                                          << "Звуковой компонент пропал с устройства вывода."
-                                          << "Исправить...";
+        QTest::newRow("a device lost it")
+            << kAudioComponentDeviceMissing << true << "Звуковой компонент пропал с устройства вывода."
+            << "Исправить...";
         QTest::newRow("not installed, no setup program beside")
             << kAudioComponentNotInstalled << false << "Звуковой компонент не установлен." << QString();
         QTest::newRow("an answer of a later engine") << 9 << true << QString() << QString();
