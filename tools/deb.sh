@@ -85,22 +85,23 @@ trap cleanup EXIT
 in_root() { $sudo chroot "$root" "$@"; }
 
 in_root apt-get update -qq
-# What the root holds before: everything the package brings must be gone again after the purge.
-snapshot() { in_root find / -xdev \( -path /proc -o -path /home -o -path /tmp -o -path /var/cache -o -path /var/lib/apt \
-    -o -path /var/lib/dpkg -o -path /var/log -o -path /run \) -prune -o -print | sort; }
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq sqlite3 >/dev/null
-snapshot >"$out/before.txt"
 $sudo cp "$deb" "$root/tmp/"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "/tmp/$(basename "$deb")"
 in_root useradd -m tester
+# The root as the package and what it needs left it, less the package's own files: after the program
+# has run and the package is purged, nothing else may be there (outside the user's home).
+snapshot() { in_root find / -xdev \( -path /proc -o -path /home -o -path /tmp -o -path /var/cache -o -path /var/lib/apt \
+    -o -path /var/lib/dpkg -o -path /var/log -o -path /run \) -prune -o ! -type d -print | sort; }
+in_root dpkg -L kvorsound | sort >"$out/package.txt"
+snapshot | comm -23 - "$out/package.txt" >"$out/before.txt"
 $sudo cp tools/deb/check-installed.sh "$root/tmp/"
 status=0
 in_root setpriv --reuid=tester --regid=tester --init-groups env -i PATH=/usr/bin:/bin HOME=/home/tester \
     bash /tmp/check-installed.sh / /usr || status=1
 in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq kvorsound
-in_root env DEBIAN_FRONTEND=noninteractive apt-get autoremove --purge -y -qq >/dev/null
 snapshot >"$out/after.txt"
-left=$(comm -13 "$out/before.txt" "$out/after.txt" | grep -v "^/tmp" || true)
+left=$(comm -13 "$out/before.txt" "$out/after.txt")
 if [ -n "$left" ]; then
     echo "FAIL: left after the purge:"
     echo "$left"

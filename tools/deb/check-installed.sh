@@ -14,7 +14,6 @@ root=$(cd "${1:?usage: check-installed.sh ROOT [PREFIX]}" && pwd)
 prefix=${2:-/usr}
 usr=${root%/}$prefix
 id=sound.kvor.KvorSound
-multiarch=$(gcc -print-multiarch 2>/dev/null || dpkg-architecture -qDEB_HOST_MULTIARCH)
 passed=0
 failed=0
 check() { # check "what" command...
@@ -31,7 +30,9 @@ check() { # check "what" command...
 not_executable() { [ -f "$1" ] && [ ! -x "$1" ]; }
 
 check "program in bin/" test -x "$usr/bin/kvorsound"
-check "engine in lib/$multiarch/kvorsound/, not executable" not_executable "$usr/lib/$multiarch/kvorsound/libengine.so"
+# lib/<multiarch>/kvorsound/: the one folder of that name under lib/.
+engine=$(ls "$usr"/lib/*/kvorsound/libengine.so 2>/dev/null | head -n 1)
+check "engine in lib/<multiarch>/kvorsound/ (${engine#"$usr"/}), not executable" not_executable "$engine"
 check "translations in share/kvorsound/lang/" test -f "$usr/share/kvorsound/lang/eq_rus.qm" -a -f "$usr/share/kvorsound/lang/eq_eng.qm"
 check "scalable icon" test -f "$usr/share/icons/hicolor/scalable/apps/$id.svg"
 for size in 16 32 48 64 128 256; do
@@ -71,7 +72,7 @@ run() { # run LOG
 run "$home/first.log"
 status=$?
 check "the program runs and quits with 0" test "$status" -eq 0
-check "engine loaded from the library folder" grep -q "engine library loaded from $usr/lib/$multiarch/kvorsound/libengine.so" "$home/first.log"
+check "engine loaded from the library folder" grep -q "engine library loaded from $engine" "$home/first.log"
 check "Russian loaded from the share folder" grep -q "translation eq_rus loaded from $usr/share/kvorsound/lang" "$home/first.log"
 check "database in the user's data folder" test -f "$home/.local/share/kvorsound/db.sqlite"
 # A user who chose English: the same start reads the other translation.
