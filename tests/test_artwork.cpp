@@ -1,5 +1,6 @@
-// The compiled-in pictures: each is there, at the size the style sheets and forms are laid out for, and
-// with a transparent background except for the window background itself.
+// The compiled-in pictures: each is there, at the size the style sheets and forms are laid out for and
+// as <name>@2x.png at twice that size (for screens at display scales above 100 %), with a transparent
+// background except for the window background itself.
 #include <QImage>
 #include <QtTest>
 
@@ -21,6 +22,9 @@ void TestArtwork::picture_data()
 
     auto add = [](const char* name, int width, int height, bool transparent = true) {
         QTest::newRow(name) << QString::fromLatin1(name) << width << height << transparent;
+        const QString twice =
+            QString::fromLatin1(name).replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
+        QTest::newRow(qPrintable(twice)) << twice << 2 * width << 2 * height << transparent;
     };
     add("bg.png", 800, 600, false);
     add("min.png", 30, 26);

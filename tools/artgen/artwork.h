@@ -23,8 +23,16 @@ struct Picture {
 const QVector<Picture>& pictures();
 const Picture* findPicture(const QString& name);
 
-// Draws a picture on a transparent image of its size (an opaque one for the background).
-QImage render(const Picture& picture);
+// The scales every picture is drawn at: 1x, and 2x for screens with more pixels than the program's
+// logical ones. Qt picks <name>@2x.png by itself wherever a screen has more than one pixel per logical
+// pixel, and draws it smaller at the scales in between (125 %, 150 %).
+inline constexpr int kScales[] = {1, 2};
+
+// The file name of a picture at a scale: its name, with "@2x" before the suffix at 2x.
+QString fileName(const Picture& picture, int scale);
+
+// Draws a picture on a transparent image of its size times scale (an opaque one for the background).
+QImage render(const Picture& picture, int scale = 1);
 
 // The main window as the widgets will show it, with a contact sheet of the pictures underneath.
 QImage renderPreview();

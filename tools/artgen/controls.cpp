@@ -49,8 +49,10 @@ void drawKnobDisabled(QPainter& p)
 // 294 px long, so the colour runs through the gradient over that length and then stays.
 static void drawStripesIn(QPainter& p, const QColor& top, const QColor& bottom)
 {
-    const int h = p.device()->height();
-    const int w = p.device()->width();
+    // The picture's size in its own units, whatever the scale it is drawn at.
+    const qreal scale = p.device()->devicePixelRatioF();
+    const int h = qRound(p.device()->height() / scale);
+    const int w = qRound(p.device()->width() / scale);
     QLinearGradient fill(0, 0, 0, 294);
     fill.setColorAt(0, top);
     fill.setColorAt(1, bottom);

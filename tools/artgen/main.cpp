@@ -1,4 +1,5 @@
-// artgen: draws the program's pictures into a folder.
+// artgen: draws the program's pictures into a folder, each at 1x and, for screens with more pixels
+// than the program's logical ones (display scales above 100 %), at 2x as <name>@2x.png.
 //   artgen <folder> [--ico <file>] [--preview <file>] [--icons <folder> [--icon-name <name>]]
 #include "artwork.h"
 
@@ -56,17 +57,27 @@ const Picture* findPicture(const QString& name)
     return nullptr;
 }
 
-QImage render(const Picture& picture)
+QString fileName(const Picture& picture, int scale)
+{
+    if (scale == 1)
+        return picture.name;
+    QString name = picture.name;
+    return name.insert(name.lastIndexOf(QLatin1Char('.')), QStringLiteral("@%1x").arg(scale));
+}
+
+QImage render(const Picture& picture, int scale)
 {
     const bool opaque = picture.name == QLatin1String("bg.png");
-    QImage image(picture.size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    QImage image(picture.size * scale, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    image.setDevicePixelRatio(scale); // the painter draws in the picture's own units
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     picture.draw(p);
     p.end();
+    image.setDevicePixelRatio(1);
     return opaque ? image : image.convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -216,12 +227,15 @@ int main(int argc, char** argv)
     }
     bool ok = true;
     for (const art::Picture& pic : art::pictures()) {
-        const QImage image = art::render(pic);
-        const QString path = folder.filePath(pic.name);
-        ok =
-            (image.hasAlphaChannel() ? save(image, path, "png", err) : saveOpaquePng(image, path, err)) && ok;
-        if (pic.name == QLatin1String("bg.png"))
-            ok = saveRawPixels(image, folder.filePath(QStringLiteral("bg.rgb32")), err) && ok;
+        for (const int scale : art::kScales) {
+            const QImage image = art::render(pic, scale);
+            const QString path = folder.filePath(art::fileName(pic, scale));
+            ok =
+                (image.hasAlphaChannel() ? save(image, path, "png", err) : saveOpaquePng(image, path, err)) &&
+                ok;
+            if (pic.name == QLatin1String("bg.png") && scale == 1)
+                ok = saveRawPixels(image, folder.filePath(QStringLiteral("bg.rgb32")), err) && ok;
+        }
     }
 
     if (parser.isSet(ico)) {
