@@ -1,5 +1,8 @@
+#include "app/appdir.h"
 #include "app/commandclient.h"
 #include "app/commandline.h"
+#include "app/designfonts.h"
+#include "app/displayscale.h"
 #include "app/eq.h"
 #include "app/firstframe.h"
 #include "app/guardnotice.h"
@@ -20,7 +23,9 @@ int main(int argc, char* argv[])
     // cost start-up time and memory. A choice in the user's environment wins.
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+    followDisplayScale();
     QApplication app(argc, argv);
+    QApplication::setFont(designfonts::applicationFont());
 
     InstanceGuard guard(QString::fromLatin1(kInstanceKey));
     if (!guard.acquire()) {
@@ -32,7 +37,8 @@ int main(int argc, char* argv[])
         tellStartRefused(guard.fault());
         return 1;
     }
-    const WarmUp warmUp; // fonts and plugins, beside the building of the window
+    // Fonts and plugins, beside the building of the window.
+    WarmUp warmUp(appDirOf(QCoreApplication::applicationFilePath()));
 
     // A signal during construction quits once the window is built (or ends a notice shown meanwhile).
     Eq* window = nullptr;
@@ -56,6 +62,7 @@ int main(int argc, char* argv[])
         },
         [&window](const QByteArray& request) { return answerCommand(request, window); });
 
+    warmUp.waitForFonts();
     Eq eq(nullptr); // ends the process with -1 when the database cannot be opened
     window = &eq;
     markFirstFrame(&eq);

@@ -1,18 +1,22 @@
 #include "app/warmup.h"
 
+#include "app/designfonts.h"
+
 #include <QFontDatabase>
 #include <QImageReader>
 #include <QSqlDatabase>
 
-WarmUp::WarmUp()
-    : thread(QThread::create([] {
+WarmUp::WarmUp(const QString& appDir)
+    : thread(QThread::create([this, appDir] {
+          QFontDatabase fonts;
+          designfonts::registerFaces(appDir);
+          fontsReady.release();
           // Any of the program's pictures does: it is the asking that loads the plugins.
           QImageReader(QStringLiteral(":/bg/img/slider.png")).format();
           // A connection made and dropped loads the SQLite driver plugin, which stays loaded.
           const QString connection = QStringLiteral("warm-up");
           QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
           QSqlDatabase::removeDatabase(connection);
-          QFontDatabase fonts;
       }))
 {
     thread->setObjectName(QStringLiteral("warm-up"));
@@ -22,4 +26,10 @@ WarmUp::WarmUp()
 WarmUp::~WarmUp()
 {
     thread->wait();
+}
+
+void WarmUp::waitForFonts()
+{
+    fontsReady.acquire();
+    fontsReady.release();
 }

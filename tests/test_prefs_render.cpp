@@ -1,6 +1,10 @@
-// Every window in Russian, drawn to renders/<window>.png beside the test for a look by eye, and
-// checked for texts that do not fit their widgets: the widgets have fixed sizes, so a translation
-// has to fit them.
+// Every window in Russian and in English, drawn to renders/<window>_<language>.png beside the test for a
+// look by eye, and checked for texts that do not fit their widgets: the widgets have fixed sizes, so a
+// translation has to fit them, and so does every text at the desktop's display scale. ctest runs the
+// test once for each scale, with the screen's logical resolution a desktop at that scale reports
+// (QT_FONT_DPI 96, 120, 144, 192 for 100, 125, 150, 200 %); the test starts as the program does.
+#include "app/designfonts.h"
+#include "app/displayscale.h"
 #include "eqfixture.h"
 #include "prefs/settings.h"
 #include "profiles/action.h"
@@ -56,30 +60,40 @@ class TestPrefsRender : public QObject
 
     std::unique_ptr<EqFixture> f;
     Eq* eq = nullptr;
+    QString renders; // renders/<scale in percent>/
 
 private slots:
     void initTestCase()
     {
-        f = std::make_unique<EqFixture>(QStringList{QStringLiteral("eq_rus.qm")});
+        f = std::make_unique<EqFixture>(
+            QStringList{QStringLiteral("eq_rus.qm"), QStringLiteral("eq_eng.qm")});
         // Two profiles, the second one bound to an application and applied.
         EqFixture::seedProfiles({QStringLiteral("Рок||0|14,16,15,13,12,11,12,13,15,16,17"),
                                  QStringLiteral("Кино|vlc.exe|1|12,14,13,12,12,12,12,12,13,14,12")});
         eq = f->create();
         QVERIFY(QTest::qWaitForWindowExposed(eq));
-        QDir(EqFixture::appDir()).mkpath(QStringLiteral("renders"));
+        renders =
+            EqFixture::appDir() + QStringLiteral("/renders/%1/").arg(qRound(eq->devicePixelRatioF() * 100));
+        QVERIFY(QDir().mkpath(renders));
     }
     void cleanupTestCase() { f.reset(); }
 
     void fits_data()
     {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("window");
-        for (const char* name : {"main", "main_off", "settings", "settings_not_installed",
-                                 "settings_device_lost", "profile_new", "profile_edit", "question", "notice"})
-            QTest::newRow(name) << name;
+        for (const char* language : {"rus", "eng"}) {
+            for (const char* name :
+                 {"main", "main_off", "settings", "settings_not_installed", "settings_device_lost",
+                  "profile_new", "profile_edit", "question", "notice"})
+                QTest::addRow("%s_%s", name, language) << language << name;
+        }
     }
     void fits()
     {
+        QFETCH(QString, language);
         QFETCH(QString, window);
+        eq->load_language(language);
         auto tr = [](const char* context, const char* text) {
             return QCoreApplication::translate(context, text);
         };
@@ -112,8 +126,7 @@ private slots:
         shown->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown));
 
-        QVERIFY(shown->grab().save(EqFixture::appDir() + QStringLiteral("/renders/") + window +
-                                   QStringLiteral(".png")));
+        QVERIFY(shown->grab().save(renders + window + QLatin1Char('_') + language + QStringLiteral(".png")));
         const QStringList wrong = misfits(shown);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
         if (shown != eq)
@@ -121,5 +134,15 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrefsRender)
+int main(int argc, char* argv[])
+{
+    followDisplayScale();
+    QApplication app(argc, argv);
+    QApplication::setFont(designfonts::applicationFont());
+    const QString run = qEnvironmentVariable("KVOR_BUILD_DIR") + QStringLiteral("/run");
+    if (designfonts::registerFaces(run) != designfonts::files().size())
+        qWarning("the design's faces are not in %s/fonts", qPrintable(run));
+    TestPrefsRender test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_prefs_render.moc"

@@ -11,6 +11,7 @@ packages=(
     libpng-dev
     # the title font
     libqt5svg5-dev
+    # the design's typeface, also shipped in the run folder and the setup programs
     fonts-noto-core
     # a virtual display for machines without one, screenshots and real X input
     xvfb xauth x11-utils x11-apps imagemagick xdotool trayer
