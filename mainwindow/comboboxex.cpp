@@ -1,5 +1,6 @@
 #include "mainwindow/comboboxex.h"
 
+#include "mainwindow/formwidgets.h"
 #include "mainwindow/stylesheets.h"
 
 #include <QAbstractItemView>
@@ -63,6 +64,7 @@ QComboView* QComboBoxEx::list()
         list_->setItemDelegate(new ComboBoxDelegate(list_));
         list_->setSpacing(4);
         setView(list_);
+        giveComboFont(this, list_);
         // The font change that QComboBox::changeEvent was spared until now: the popup takes the
         // selector's font and the list lays out its rows.
         QEvent fontChange(QEvent::FontChange);

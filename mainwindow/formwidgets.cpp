@@ -1,5 +1,7 @@
 #include "mainwindow/formwidgets.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QIcon>
 #include <QPushButton>
 
@@ -23,4 +25,10 @@ QPushButton* closeCross(QWidget* parent, const QRect& geometry)
     button->setStyleSheet(QStringLiteral("background-color: transparent;"));
     button->setIcon(resourceIcon(":/bg/img/close_w.png"));
     return button;
+}
+
+void giveComboFont(QComboBox* combo, QAbstractItemView* list)
+{
+    combo->ensurePolished(); // the size of its style sheet
+    list->setFont(combo->font());
 }

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+class QAbstractItemView;
+class QComboBox;
 class QIcon;
 class QPushButton;
 class QWidget;
@@ -25,3 +27,8 @@ QPushButton* flatButton(QWidget* parent, const char* name, const QRect& geometry
 
 // The small white cross at the top right of a secondary dialog.
 QPushButton* closeCross(QWidget* parent, const QRect& geometry);
+
+// Gives a combo box's open list the combo box's own font (the design's face at the size its style sheet
+// sets). Said explicitly: a list would otherwise take the font a platform gives every list (Windows: its
+// icon-title font, different on every machine), not the combo box's.
+void giveComboFont(QComboBox* combo, QAbstractItemView* list);

@@ -1,5 +1,6 @@
 #include "profiles/chromedialog.h"
 
+#include "mainwindow/formwidgets.h"
 #include "mainwindow/stylesheets.h"
 #include "mainwindow/windowchrome.h"
 
@@ -33,6 +34,7 @@ void ChromeDialog::equipList(QComboBox* combo)
     auto* list = new QListView(combo);
     list->setStyleSheet(QString::fromLatin1(stylesheets::kDialogList));
     combo->setView(list);
+    giveComboFont(combo, list);
 }
 
 bool ChromeDialog::eventFilter(QObject* watched, QEvent* event)

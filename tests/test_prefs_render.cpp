@@ -78,6 +78,37 @@ private slots:
     }
     void cleanupTestCase() { f.reset(); }
 
+    // Every open list has its combo box's font, the design's face at the combo box's size, also where
+    // the platform gives lists a font of their own (as Windows does).
+    void lists_data()
+    {
+        QTest::addColumn<QString>("combo");
+        QTest::newRow("profile selector") << "combo_profile";
+        QTest::newRow("profile kind") << "combo_type";
+        QTest::newRow("language") << "combo_language";
+    }
+    void lists()
+    {
+        QFETCH(QString, combo);
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 7), "QAbstractItemView");
+        Profile profile(eq);
+        QComboBox* box = nullptr;
+        QAbstractItemView* list = nullptr;
+        if (auto* selector = eq->findChild<QComboBoxEx*>(combo)) {
+            box = selector;
+            list = selector->list();
+        } else {
+            box = combo == "combo_type" ? profile.findChild<QComboBox*>(combo)
+                                        : eq->settings()->findChild<QComboBox*>(combo);
+            QVERIFY(box);
+            list = box->view();
+        }
+        QApplication::setFont(designfonts::applicationFont(), "QAbstractItemView");
+        QCOMPARE(list->font().family(), QStringLiteral("Noto Sans"));
+        QCOMPARE(list->font().pixelSize(), 14);
+        QCOMPARE(QFontInfo(list->font()).family(), QStringLiteral("Noto Sans"));
+    }
+
     void fits_data()
     {
         QTest::addColumn<QString>("language");

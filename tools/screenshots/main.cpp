@@ -1,9 +1,14 @@
 // Renders the real windows to PNG pictures for the README: the main window (closed and with the
 // profile list open), the profile dialog, a confirmation and the settings, in English and Russian.
 //
-//   screenshots <output-folder> <folder-with-eq_rus.qm-and-eq_eng.qm>
+//   screenshots [--scale <factor>] <output-folder> <run-folder-lang>
 //
+// <run-folder-lang> is the lang/ folder of the build's run folder (eq_rus.qm and eq_eng.qm); the design's
+// faces are taken from fonts/ beside it. --scale draws the windows as a screen at that display scale
+// shows them (2: twice as many pixels each way, pictures from their @2x variants).
 // The main window is built over a demonstration database beside this tool, as the program would be.
+#include "app/designfonts.h"
+#include "app/displayscale.h"
 #include "app/eq.h"
 #include "mainwindow/windowchrome.h"
 #include "prefs/settings.h"
@@ -43,14 +48,16 @@ void seedDemoProfiles(const QString& dbFile)
     QSqlDatabase::removeDatabase("seed");
 }
 
-// A frameless window's picture with its rounded corners cut out, as the screen shows it.
+// A frameless window's picture with its rounded corners cut out, as the screen shows it (in the
+// window's own units; the picture has the screen's pixels).
 QImage masked(QWidget* window, int radius)
 {
     QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(image.devicePixelRatio());
     out.fill(Qt::transparent);
     QPainter painter(&out);
-    painter.setClipRegion(roundedRegion(image.size(), radius));
+    painter.setClipRegion(roundedRegion(window->size(), radius));
     painter.drawImage(0, 0, image);
     return out;
 }
@@ -64,15 +71,28 @@ void save(const QImage& image, const QString& dir, const QString& name)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The scale of a desktop: its logical resolution (the offscreen screen's own is not 96 dpi).
+    QByteArray scale = "1";
+    if (argc > 2 && qstrcmp(argv[1], "--scale") == 0) {
+        scale = argv[2];
+        argv[2] = argv[0];
+        argc -= 2;
+        argv += 2;
+    }
+    qputenv("QT_FONT_DPI", QByteArray::number(qRound(96 * scale.toDouble())));
+    followDisplayScale();
     QApplication app(argc, argv);
+    QApplication::setFont(designfonts::applicationFont());
     if (argc < 3) {
-        qWarning("usage: screenshots <output-folder> <lang-folder>");
+        qWarning("usage: screenshots [--scale <factor>] <output-folder> <run-folder-lang>");
         return 2;
     }
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     const QString lang = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
     QDir().mkpath(out);
+    designfonts::registerFaces(lang + QStringLiteral("/.."));
 
     const QString appDir = QCoreApplication::applicationDirPath();
     QDir(appDir).mkpath("config");
