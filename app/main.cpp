@@ -40,27 +40,35 @@ int main(int argc, char* argv[])
     // Fonts and plugins, beside the building of the window.
     WarmUp warmUp(appDirOf(QCoreApplication::applicationFilePath()));
 
-    // A signal during construction quits once the window is built (or ends a notice shown meanwhile).
+    // A signal or a request to quit during construction quits once the window is built (or ends a
+    // notice shown meanwhile).
     Eq* window = nullptr;
     bool quitting = false;
-    onQuitSignal([&] {
+    const auto quit = [&] {
         quitting = true;
         if (window)
             window->on_close();
         else
             QCoreApplication::exit(0);
-    });
-    ShowRequests requests(
-        guard.channelName(),
-        [&window] {
-            if (!window)
-                return;
-            qDebug("window shown for a later start");
-            window->on_restore();
-            window->raise();
-            window->activateWindow();
-        },
-        [&window](const QByteArray& request) { return answerCommand(request, window); });
+    };
+    onQuitSignal(quit);
+    const auto show = [&window] {
+        if (!window)
+            return;
+        qDebug("window shown for a later start");
+        window->on_restore();
+        window->raise();
+        window->activateWindow();
+    };
+    // Besides the commands of the command line, "quit": the Windows setup program asks so before it
+    // replaces the program's files (Windows keeps a running program's files).
+    const auto command = [&window, &quit](const QByteArray& request) {
+        if (request != "quit\n")
+            return answerCommand(request, window);
+        quit();
+        return QByteArray();
+    };
+    ShowRequests requests(guard.channelName(), show, command);
 
     warmUp.waitForFonts();
     Eq eq(nullptr); // ends the process with -1 when the database cannot be opened

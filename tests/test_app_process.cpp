@@ -2,6 +2,7 @@
 #include "programrun.h"
 
 #include <QCryptographicHash>
+#include <QLocalSocket>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -22,6 +23,7 @@ private slots:
     void installedProgram_data();
     void installedProgram();
     void secondStartShowsTheRunningWindow();
+    void quitRequestQuitsInOrder();
     void emptyLockFileDoesNotStopAStart_data();
     void emptyLockFileDoesNotStopAStart();
     void quitSignalDuringStartQuitsInOrder_data();
@@ -219,6 +221,33 @@ void TestAppProcess::secondStartShowsTheRunningWindow()
     QVERIFY(run.waitForStarts(3));
     QVERIFY(ProgramRun::quit(other));
     QVERIFY(ProgramRun::quit(alone));
+}
+
+// What the Windows setup program asks of a running copy before it replaces the program: to quit, the
+// orderly way. Other lines on the channel change nothing.
+void TestAppProcess::quitRequestQuitsInOrder()
+{
+    ProgramRun run;
+    QProcess* program = run.start({"/min"});
+    QVERIFY(run.waitForStarts(1));
+    const auto ask = [&run](const QByteArray& request) {
+        QLocalSocket socket;
+        socket.connectToServer(run.path("runtime/eq_run_protect2.socket"));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(request);
+        QVERIFY(socket.waitForBytesWritten(5000));
+        socket.waitForDisconnected(5000); // the copy hangs up once it has read the line
+    };
+    ask("quit now\n");
+    ask("Quit\n");
+    QTest::qWait(300);
+    QCOMPARE(program->state(), QProcess::Running);
+
+    ask("quit\n");
+    QVERIFY(program->waitForFinished(10000));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+    QCOMPARE(run.engineLog().last(), QStringLiteral("stop_engine"));
 }
 
 void TestAppProcess::emptyLockFileDoesNotStopAStart_data()
