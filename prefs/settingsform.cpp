@@ -1,5 +1,6 @@
 #include "prefs/settingsform.h"
 
+#include "app/version.h"
 #include "mainwindow/formwidgets.h"
 #include "mainwindow/stylesheets.h"
 #include "prefs/settings.h"
@@ -91,7 +92,7 @@ void SettingsDialog::retranslateUi(Settings* dialog)
     button_close->setText(QString());
     button_cancel->setText(QCoreApplication::translate("SettingsDialog", "Cancel"));
     label_id1->setText(QCoreApplication::translate("SettingsDialog", "Software version:"));
-    label_val1->setText(QCoreApplication::translate("SettingsDialog", "1.4a"));
+    label_val1->setText(QString::fromLatin1(kVersion)); // the same in every language
     label_id2->setText(QCoreApplication::translate("SettingsDialog", "Language:"));
     combo_language->setItemText(0, QCoreApplication::translate("SettingsDialog", "Русский"));
     combo_language->setItemText(1, QCoreApplication::translate("SettingsDialog", "English"));

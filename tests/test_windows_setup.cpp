@@ -1,7 +1,10 @@
 // The setup program of the Windows build, run silently as a user would: it installs into the user's
 // programs folder with a Start menu entry and an uninstall entry, the installed program starts and
 // creates its database, and the silent uninstall removes the program but keeps the profiles unless
-// /REMOVEPROFILES asks for them too.
+// /REMOVEPROFILES asks for them too. An update or an uninstall while the program runs has it quit
+// first (Windows would keep its files).
+#include "app/version.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
@@ -72,12 +75,14 @@ private slots:
         for (const char* file :
              {"kvorsound.exe", "engine.dll", "Qt5Core.dll", "Qt5Gui.dll", "Qt5Widgets.dll", "Qt5Sql.dll",
               "libstdc++-6.dll", "libwinpthread-1.dll", "platforms/qwindows.dll", "sqldrivers/qsqlite.dll",
-              "lang/eq_eng.qm", "lang/eq_rus.qm", "uninstall.exe"})
+              "lang/eq_eng.qm", "lang/eq_rus.qm", "fonts/NotoSans-Regular.ttf", "fonts/NotoSans-Bold.ttf",
+              "fonts/NotoSans-LICENSE.txt", "uninstall.exe"})
             QVERIFY2(QFile::exists(installDir + '/' + file), file);
         QVERIFY(QDir(installDir + "/config").isEmpty());
         QVERIFY(QFile::exists(shortcut));
         QSettings entry(kUninstallKey, QSettings::NativeFormat);
         QCOMPARE(entry.value("DisplayName").toString(), QStringLiteral("KVOR Sound"));
+        QCOMPARE(entry.value("DisplayVersion").toString(), QString::fromLatin1(kVersion)); // as in Settings
         QVERIFY(entry.value("UninstallString").toString().contains("uninstall.exe"));
 
         // The installed program starts and creates its database beside itself.
@@ -115,6 +120,42 @@ private slots:
         install();
         QCOMPARE(query(database, mine).toString(), QStringLiteral("Mine"));
         uninstall({"/REMOVEPROFILES"});
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(installDir).exists(), 10000);
+    }
+
+    // The setup program and the uninstaller ask a running copy to quit, and it quits the orderly way.
+    void runningCopyQuitsFirst()
+    {
+        install();
+        const QString database = installDir + "/config/db.sqlite";
+        QProcess program;
+        const auto end = qScopeGuard([&program] {
+            program.kill();
+            program.waitForFinished(10000);
+        });
+        const auto startProgram = [&] {
+            program.start(installDir + "/kvorsound.exe", {"/min"});
+            QVERIFY(program.waitForStarted(30000));
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(database), 30000);
+            QTest::qWait(1000); // its window, and with it its channel, is up
+            QCOMPARE(program.state(), QProcess::Running);
+        };
+        // The program may have been seen to end while the setup program ran.
+        const auto ended = [&program] {
+            return program.state() == QProcess::NotRunning || program.waitForFinished(10000);
+        };
+
+        startProgram();
+        install(); // an update
+        QVERIFY(ended());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(QFile::exists(installDir + "/kvorsound.exe"));
+
+        startProgram();
+        uninstall({"/REMOVEPROFILES"});
+        QVERIFY(ended());
+        QCOMPARE(program.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!QDir(installDir).exists(), 10000);
     }
 };

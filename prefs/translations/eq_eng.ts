@@ -254,10 +254,6 @@
         <translation>Software version:</translation>
     </message>
     <message>
-        <source>1.4a</source>
-        <translation>1.4a</translation>
-    </message>
-    <message>
         <source>Language:</source>
         <translation>Language:</translation>
     </message>

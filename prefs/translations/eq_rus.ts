@@ -254,10 +254,6 @@
         <translation>Версия программы:</translation>
     </message>
     <message>
-        <source>1.4a</source>
-        <translation>1.4a</translation>
-    </message>
-    <message>
         <source>Language:</source>
         <translation>Язык:</translation>
     </message>

@@ -61,15 +61,17 @@ add_custom_command(TARGET kvorsound POST_BUILD
 find_program(KVOR_MAKENSIS makensis)
 if(KVOR_MAKENSIS)
     set(KVOR_SETUP_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the setup program goes")
-    set(KVOR_SETUP ${KVOR_SETUP_DIR}/kvorsound-${PROJECT_VERSION}-${KVOR_WINDOWS_ARCH}-setup.exe)
+    set(KVOR_SETUP ${KVOR_SETUP_DIR}/kvorsound-${KVOR_VERSION}-${KVOR_WINDOWS_ARCH}-setup.exe)
     set(files ${CMAKE_BINARY_DIR}/installfiles.nsh)
     add_custom_command(OUTPUT ${KVOR_SETUP}
         COMMAND ${CMAKE_COMMAND} -DRUN_DIR=${KVOR_RUN_DIR} -DOUT=${files}
             -P ${KVOR_WINDOWS_DIR}/installfiles.cmake
-        COMMAND ${KVOR_MAKENSIS} -V2 -NOCD -DVERSION=${PROJECT_VERSION} -DARCH=${KVOR_WINDOWS_ARCH}
+        COMMAND ${KVOR_MAKENSIS} -V2 -NOCD -DVERSION=${KVOR_VERSION} -DVERSION_NUMBER=${PROJECT_VERSION}
+            -DARCH=${KVOR_WINDOWS_ARCH}
             -DRUN_DIR=${KVOR_RUN_DIR} -DRESOURCES=${CMAKE_SOURCE_DIR}/resources -DFILES=${files}
             -DOUTFILE=${KVOR_SETUP} ${KVOR_WINDOWS_DIR}/kvorsound.nsi
         DEPENDS ${KVOR_WINDOWS_DIR}/kvorsound.nsi ${KVOR_WINDOWS_DIR}/installfiles.cmake
+            ${KVOR_WINDOWS_DIR}/setup-side.bmp ${KVOR_WINDOWS_DIR}/licence-en.txt ${KVOR_WINDOWS_DIR}/licence-ru.txt
             kvorsound engine kvor_translations
             $<TARGET_FILE:kvorsound> $<TARGET_FILE:engine>
         COMMENT "Building the setup program ${KVOR_SETUP}"

@@ -37,6 +37,11 @@ QImage render(const Picture& picture, int scale = 1);
 // The main window as the widgets will show it, with a contact sheet of the pictures underneath.
 QImage renderPreview();
 
+// setup.cpp: the Windows setup program's picture, the left side of its welcome and finish pages
+// (164 x 314 at 100 %; written at 2x, which Windows draws smaller at lower scales).
+inline constexpr QSize kSetupSide{164, 314};
+void drawSetupSide(QPainter& p);
+
 // background.cpp
 void drawBackground(QPainter& p);
 void drawLogo(QPainter& p);

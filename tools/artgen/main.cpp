@@ -1,6 +1,7 @@
 // artgen: draws the program's pictures into a folder, each at 1x and, for screens with more pixels
 // than the program's logical ones (display scales above 100 %), at 2x as <name>@2x.png.
 //   artgen <folder> [--ico <file>] [--preview <file>] [--icons <folder> [--icon-name <name>]]
+//          [--setup-picture <file>]
 #include "artwork.h"
 
 #include <QCommandLineParser>
@@ -212,10 +213,13 @@ int main(int argc, char** argv)
         "folder");
     const QCommandLineOption iconName("icon-name", "The file name of the theme's icons.", "name",
                                       "sound.kvor.KvorSound");
+    const QCommandLineOption setup("setup-picture",
+                                   "Also write the Windows setup program's picture (BMP) to <file>.", "file");
     parser.addOption(ico);
     parser.addOption(preview);
     parser.addOption(icons);
     parser.addOption(iconName);
+    parser.addOption(setup);
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(1);
@@ -243,6 +247,12 @@ int main(int argc, char** argv)
             ok = save(art::render(*art::findPicture("logo.png")), parser.value(ico), "ico", err) && ok;
         else
             err << "artgen: this Qt has no ICO writer; " << parser.value(ico) << " not written\n";
+    }
+    if (parser.isSet(setup)) {
+        const art::Picture side{QStringLiteral("setup.bmp"), art::kSetupSide, art::drawSetupSide};
+        // 24-bit, as the setup program reads it.
+        const QImage image = art::render(side, 2).convertToFormat(QImage::Format_RGB888);
+        ok = save(image, parser.value(setup), "bmp", err) && ok;
     }
     if (parser.isSet(preview))
         ok = save(art::renderPreview(), parser.value(preview), "png", err) && ok;
