@@ -20,6 +20,13 @@ int registerFaces(const QString& appDir)
     return registered;
 }
 
+int registerFacesWhereMissing(const QString& appDir)
+{
+    if (QFontDatabase().hasFamily(QStringLiteral("Noto Sans")))
+        return 0;
+    return registerFaces(appDir);
+}
+
 QFont applicationFont()
 {
     QFont font(QStringLiteral("Noto Sans"));

@@ -18,6 +18,11 @@ QStringList files();
 // Returns how many were registered.
 int registerFaces(const QString& appDir);
 
+// As registerFaces, where the system has no face of the design's family of its own (Windows has none; a
+// Linux desktop mostly has it): registering costs memory and start-up time (about 3 MiB and 3 ms of
+// processor time before the first frame). Returns how many were registered.
+int registerFacesWhereMissing(const QString& appDir);
+
 // The application's font: Noto Sans at 9 points. Set as the font of every widget class, so that no
 // platform's own choice for a kind of widget (Windows gives lists its icon-title font) takes over.
 QFont applicationFont();

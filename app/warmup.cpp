@@ -9,7 +9,7 @@
 WarmUp::WarmUp(const QString& appDir)
     : thread(QThread::create([this, appDir] {
           QFontDatabase fonts;
-          designfonts::registerFaces(appDir);
+          designfonts::registerFacesWhereMissing(appDir);
           fontsReady.release();
           // Any of the program's pictures does: it is the asking that loads the plugins.
           QImageReader(QStringLiteral(":/bg/img/slider.png")).format();

@@ -15,8 +15,8 @@ public:
     // picture read by file name asks every installed one whether it reads the picture), loading the
     // SQLite driver plugin (which the window's database connection then finds loaded), building the
     // font database (the system's font configuration and every installed face, which the first
-    // measured text would build) and registering the design's faces from <appDir>/fonts (cheap once
-    // the database is built, dear before). All are shared by all threads and safe to build from any.
+    // measured text would build) and registering the design's faces from <appDir>/fonts where the
+    // system has none (cheap once the database is built, dear before). All are shared by all threads and safe to build from any.
     explicit WarmUp(const QString& appDir);
     // Waits for the thread (a few milliseconds of work, long over once the window is up).
     ~WarmUp();

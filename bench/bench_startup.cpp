@@ -211,8 +211,9 @@ public:
         pid = ::fork();
         if (pid == 0) {
             const int out = ::dup(fd[1]); // without close-on-exec
+            // At 96 dpi: a display at 100 % (Xvfb's own 100 dpi would scale the panel by 1.04).
             ::execlp("Xvfb", "Xvfb", "-displayfd", std::to_string(out).c_str(), "-screen", "0", "1024x768x24",
-                     "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+                     "-dpi", "96", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             std::_Exit(127);
         }
         ::close(fd[1]);

@@ -13,7 +13,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset &
+Xvfb "$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset & # 96 dpi: at 100 %
 xvfb=$!
 trap 'kill "$app" "$xvfb" 2>/dev/null || true' EXIT INT TERM
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done

@@ -36,8 +36,9 @@ XDisplay::XDisplay()
     // -displayfd 1: the server picks a free display number and writes it to its standard output.
     // -noreset: a server resets itself whenever its last client leaves and refuses the clients that
     // connect meanwhile (a program started just as the tray host or a probe ends).
-    server->start("Xvfb",
-                  {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-br", "-noreset"});
+    // -dpi 96: a display at 100 % (the program follows the display's scale; Xvfb's own 100 dpi is 1.04).
+    server->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-dpi", "96", "-nolisten",
+                           "tcp", "-br", "-noreset"});
     if (!server->waitForStarted(5000)) {
         reason = "Xvfb cannot be started: " + server->errorString();
         return;
