@@ -4,10 +4,11 @@
 # so that the panel's setup installs it beside the program: its finish and the settings dialog offer to
 # run it.
 if(KVOR_MAKENSIS AND TARGET kvorapo AND TARGET kvoraudiosetup)
-    set(KVOR_AUDIO_SETUP ${KVOR_SETUP_DIR}/kvorsound-audio-${PROJECT_VERSION}-${KVOR_WINDOWS_ARCH}-setup.exe)
+    set(KVOR_AUDIO_SETUP ${KVOR_SETUP_DIR}/kvorsound-audio-${KVOR_VERSION}-${KVOR_WINDOWS_ARCH}-setup.exe)
     set(run_copy ${KVOR_RUN_DIR}/kvorsound-audio-setup.exe)
     add_custom_command(OUTPUT ${KVOR_AUDIO_SETUP} ${run_copy}
-        COMMAND ${KVOR_MAKENSIS} -V2 -NOCD -DVERSION=${PROJECT_VERSION} -DARCH=${KVOR_WINDOWS_ARCH}
+        COMMAND ${KVOR_MAKENSIS} -V2 -NOCD -DVERSION=${KVOR_VERSION} -DVERSION_NUMBER=${PROJECT_VERSION}
+            -DARCH=${KVOR_WINDOWS_ARCH}
             -DCOMPONENT=$<TARGET_FILE:kvorapo> -DTOOL=$<TARGET_FILE:kvoraudiosetup>
             -DRESOURCES=${CMAKE_SOURCE_DIR}/resources -DOUTFILE=${KVOR_AUDIO_SETUP}
             ${KVOR_WINDOWS_DIR}/kvorsound-audio.nsi

@@ -2,7 +2,7 @@
 ; Windows audio service on this machine. Needs an administrator. Running it again repairs (a device
 ; whose driver was reinstalled gets the component back); its uninstaller puts every device's effects
 ; back as they were.
-; makensis -DVERSION=1.4 -DARCH=x64|x86 -DCOMPONENT=<kvorapo.dll> -DTOOL=<kvoraudiosetup.exe>
+; makensis -DVERSION=1.4a -DVERSION_NUMBER=1.4 -DARCH=x64|x86 -DCOMPONENT=<kvorapo.dll> -DTOOL=<kvoraudiosetup.exe>
 ;          -DRESOURCES=<resources> -DOUTFILE=<setup.exe> kvorsound-audio.nsi
 ;
 ; The work itself is kvoraudiosetup.exe's (registration, the unsigned-effects switch, the channel folder,
@@ -39,8 +39,8 @@ BrandingText "${PRODUCT} ${VERSION}"
 ShowInstDetails show
 ShowUninstDetails show
 
-VIProductVersion "${VERSION}.0.0"
-VIFileVersion "${VERSION}.0.0"
+VIProductVersion "${VERSION_NUMBER}.0.0"
+VIFileVersion "${VERSION_NUMBER}.0.0"
 VIAddVersionKey /LANG=0 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
