@@ -113,8 +113,13 @@ class TestWindowsAudioRegistration : public QObject
         deleteTree(std::wstring(L"SOFTWARE\\Classes\\CLSID\\") + kTestClsid);
         std::wstring error;
         audioreg::restoreUnsignedEffects(error);
-        RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Audio",
-                           L"DisableProtectedAudioDG");
+        // In the 64-bit view of the registry, where the library writes, also from a 32-bit test.
+        HKEY audio = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Audio", 0,
+                          KEY_SET_VALUE | KEY_WOW64_64KEY, &audio) == ERROR_SUCCESS) {
+            RegDeleteValueW(audio, L"DisableProtectedAudioDG");
+            RegCloseKey(audio);
+        }
     }
 
 private slots:

@@ -82,6 +82,16 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(QFile::exists(setupProgram()), qPrintable(setupProgram()));
+        // The x86 audio setup serves 32-bit Windows: on 64-bit Windows, whose audio service is 64-bit, it
+        // refuses (exit code 2) and changes nothing; the x64 build's test covers the rest there.
+        BOOL wow64 = FALSE;
+        if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64) {
+            QCOMPARE(QProcess::execute(setupProgram(), {"/S"}), 2);
+            QVERIFY(!QFile::exists(installDir() + "/kvorapo.dll"));
+            QVERIFY(audioreg::componentClsid().empty());
+            QSKIP("the x86 audio setup refuses 64-bit Windows, as it should; installing is tested by the x64 "
+                  "build");
+        }
         const auto endpoints = audioreg::activeRenderEndpoints();
         QVERIFY2(!endpoints.empty(), "Wine made no playback endpoint (is HOME's .asoundrc the null device?)");
         endpoint_ = endpoints.front();
