@@ -45,8 +45,8 @@ void Eq::on_export()
     }
     const QString path = FileDialogs::getSaveFileName(
         this, tr("Set file for export"),
-        QDir(profile_files_folder()).filePath(profilenames::fileNameFor(profile.name)), tr("eqp (*.eqp)"),
-        QStringLiteral("eqp"));
+        QDir(profile_files_folder()).filePath(profilenames::fileNameFor(profile.name, QStringLiteral("eqp"))),
+        tr("eqp (*.eqp)"), QStringLiteral("eqp"));
     if (path.isEmpty())
         return;
     profile_folder = QFileInfo(path).absolutePath();

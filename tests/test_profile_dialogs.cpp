@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -80,6 +81,7 @@ private slots:
     void linkedExecutable();
     void fileDialogsReadable_data();
     void fileDialogsReadable();
+    void saveDialogAddsSuffix_data();
     void saveDialogAddsSuffix();
     void actionResult_data();
     void actionResult();
@@ -405,21 +407,54 @@ void TestProfileDialogs::fileDialogsReadable()
         QVERIFY2(it.value() >= 4.5, qPrintable(it.key() + QStringLiteral(": %1").arg(it.value())));
 }
 
-// The real chooser gives a name typed without a suffix the profile files' suffix.
+void TestProfileDialogs::saveDialogAddsSuffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("asked"); // whether the chooser asked before replacing a file
+
+    QTest::newRow("no suffix") << "mine"
+                               << "mine.eqp" << false;
+    QTest::newRow("a dot in the name") << "Mix 2.0"
+                                       << "Mix 2.0.eqp" << false;
+    QTest::newRow("with the suffix") << "mine.eqp"
+                                     << "mine.eqp" << false;
+    QTest::newRow("a file of the name with the suffix") << "Old 1.5"
+                                                        << "Old 1.5.eqp" << true;
+}
+
+// The real chooser gives a typed name the profile files' suffix, also when the name holds a dot, and
+// asks before it replaces a file of the name it then has.
 void TestProfileDialogs::saveDialogAddsSuffix()
 {
+    QFETCH(QString, typed);
+    QFETCH(bool, asked);
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     FileDialogs::openRealDialogs();
     QTemporaryDir dir;
-    modal::onNext([](QWidget* dialog) {
+    QFile old(dir.filePath(QStringLiteral("Old 1.5.eqp")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    QString question;
+    modal::onNext([&](QWidget* dialog) {
         auto* name = child<QLineEdit>(dialog, "fileNameEdit");
         QVERIFY(name);
-        name->setText(QStringLiteral("mine"));
+        name->setText(typed);
+        if (asked) {
+            modal::onNext([&question](QWidget* box) {
+                question = box->windowTitle();
+                auto* replace = qobject_cast<QMessageBox*>(box);
+                QVERIFY(replace);
+                replace->button(QMessageBox::Yes)->click();
+            });
+        }
         QMetaObject::invokeMethod(dialog, "accept");
     });
     const QString path = FileDialogs::getSaveFileName(nullptr, QStringLiteral("Export"), dir.filePath("Rock"),
                                                       QStringLiteral("eqp (*.eqp)"), QStringLiteral("eqp"));
-    QCOMPARE(path, dir.filePath(QStringLiteral("mine.eqp")));
+    QFETCH(QString, chosen);
+    QCOMPARE(path, dir.filePath(chosen));
+    QCOMPARE(question, asked ? QStringLiteral("Export") : QString());
 }
 
 void TestProfileDialogs::actionResult_data()

@@ -234,6 +234,14 @@
         <source>cannot be stored</source>
         <translation>cannot be stored</translation>
     </message>
+    <message>
+        <source>no profile name</source>
+        <translation>no profile name</translation>
+    </message>
+    <message>
+        <source>its levels are not eleven numbers from 0 to 24</source>
+        <translation>its levels are not eleven numbers from 0 to 24</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>

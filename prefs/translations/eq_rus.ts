@@ -234,6 +234,14 @@
         <source>cannot be stored</source>
         <translation>не удалось сохранить</translation>
     </message>
+    <message>
+        <source>no profile name</source>
+        <translation>нет имени профиля</translation>
+    </message>
+    <message>
+        <source>its levels are not eleven numbers from 0 to 24</source>
+        <translation>уровни — не одиннадцать чисел от 0 до 24</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>
