@@ -86,6 +86,8 @@ private slots:
     void actionResult_data();
     void actionResult();
     void actionNotice();
+    void actionKeysStartAtNo_data();
+    void actionKeysStartAtNo();
     void actionLongNotice_data();
     void actionLongNotice();
     void actionShowsMarkupLiterally();
@@ -499,6 +501,32 @@ void TestProfileDialogs::actionNotice()
     QVERIFY(ok->isVisible());
     QCOMPARE(ok->text(), QStringLiteral("OK"));
     QCOMPARE(ok->pos(), QPoint(150, 150));
+}
+
+void TestProfileDialogs::actionKeysStartAtNo_data()
+{
+    QTest::addColumn<int>("twoButtons");
+    QTest::addColumn<int>("key");
+    QTest::newRow("question, Return") << 1 << int(Qt::Key_Return);
+    QTest::newRow("question, Space") << 1 << int(Qt::Key_Space);
+    QTest::newRow("notice, Return") << 0 << int(Qt::Key_Return);
+}
+
+// A question opens with the focus on "No" and a notice on "OK", not on "Yes" or the close cross: a key
+// pressed at once answers no.
+void TestProfileDialogs::actionKeysStartAtNo()
+{
+    QFETCH(int, twoButtons);
+    QFETCH(int, key);
+    Action action(nullptr, QStringLiteral("Confirm action!"), QStringLiteral("Delete profile?"), twoButtons);
+    QString focused;
+    modal::onNext([&](QWidget* dialog) {
+        QWidget* focus = dialog->focusWidget();
+        focused = focus ? focus->objectName() : QString();
+        QTest::keyClick(focus ? focus : dialog, Qt::Key(key));
+    });
+    QCOMPARE(action.exec(), 0);
+    QCOMPARE(focused, QStringLiteral("button_cancel"));
 }
 
 // A notice of many lines grows downwards, its button staying below the text; one of very many lines

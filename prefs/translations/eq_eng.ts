@@ -242,6 +242,18 @@
         <source>its levels are not eleven numbers from 0 to 24</source>
         <translation>its levels are not eleven numbers from 0 to 24</translation>
     </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>

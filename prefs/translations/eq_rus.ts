@@ -242,6 +242,18 @@
         <source>its levels are not eleven numbers from 0 to 24</source>
         <translation>уровни — не одиннадцать чисел от 0 до 24</translation>
     </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Изменить</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>
