@@ -17,8 +17,6 @@
 #include <QTranslator>
 #include <QVector>
 
-class QAction;
-class QMenu;
 class QTimer;
 class Settings;
 class WindowTarget;
@@ -27,6 +25,7 @@ namespace profileimport
 {
 struct Outcome;
 }
+class Tray;
 
 class Eq : public QDialog
 {
@@ -83,10 +82,7 @@ private:
 
     Ui::EqDialog ui;
     QPoint drag_pos;
-    QSystemTrayIcon* tray_icon = nullptr;
-    QMenu* tray_menu = nullptr;
-    QAction* restore_action = nullptr;
-    QAction* quit_action = nullptr;
+    Tray* tray = nullptr; // the tray icon and its menu, made once the first frame is painted
     QSqlDatabase db;
     QGraphicsBlurEffect blur;
     Settings* settings_dialog = nullptr;

@@ -2,7 +2,7 @@
 #include "app/eq.h"
 
 #include "app/appdir.h"
-
+#include "mainwindow/tray.h"
 #include "prefs/settings.h"
 #include "store/profilestore.h"
 
@@ -68,5 +68,7 @@ void Eq::load_language(QString code)
     set_enable_text(ui.check_enable->checkState());
     if (settings_dialog)
         settings_dialog->retranslate();
+    if (tray)
+        tray->retranslate();
     fill_profiles(-1);
 }

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
@@ -54,6 +55,7 @@ private slots:
     void dragByTitleOnly();
     void trayActivation_data();
     void trayActivation();
+    void trayFollowsTheLanguage();
     void withoutTrayMinimiseKeepsTheWindow();
     void trayGoingAwayShowsTheHiddenWindow();
     void lockedDatabaseIsReadOnceFree();
@@ -364,24 +366,48 @@ void TestMainWindow::dragByTitleOnly()
 void TestMainWindow::trayActivation_data()
 {
     QTest::addColumn<int>("reason");
-    QTest::addColumn<bool>("toggles");
-    QTest::newRow("trigger") << int(QSystemTrayIcon::Trigger) << true;
-    QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << true;
-    QTest::newRow("context") << int(QSystemTrayIcon::Context) << false;
-    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << false;
-    QTest::newRow("unknown") << int(QSystemTrayIcon::Unknown) << false;
+    QTest::addColumn<bool>("fromShown");  // whether the window is shown afterwards, when it was shown
+    QTest::addColumn<bool>("fromHidden"); // the same, when it was hidden in the tray
+    QTest::newRow("trigger") << int(QSystemTrayIcon::Trigger) << false << true;
+    // The click that starts a double click has toggled already: the double click shows the window.
+    QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << true << true;
+    QTest::newRow("context") << int(QSystemTrayIcon::Context) << true << false;
+    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << true << false;
+    QTest::newRow("unknown") << int(QSystemTrayIcon::Unknown) << true << false;
 }
 
 void TestMainWindow::trayActivation()
 {
     QFETCH(int, reason);
-    QFETCH(bool, toggles);
     Eq* eq = f->create();
     const auto r = static_cast<QSystemTrayIcon::ActivationReason>(reason);
     eq->icon_action(r);
-    QCOMPARE(eq->isVisible(), !toggles);
+    QTEST(eq->isVisible(), "fromShown");
+    eq->on_min();
+    QVERIFY(!eq->isVisible());
     eq->icon_action(r);
-    QVERIFY(eq->isVisible());
+    QTEST(eq->isVisible(), "fromHidden");
+}
+
+// The tray icon's menu and tool tip follow a change of language.
+void TestMainWindow::trayFollowsTheLanguage()
+{
+    f = std::make_unique<EqFixture>(QStringList{"eq_rus.qm", "eq_eng.qm"});
+    EqFixture::seed(EqFixture::optionsTable(QStringLiteral("rus"), 2));
+    Eq* eq = f->create();
+    QSystemTrayIcon* icon = nullptr;
+    QTRY_VERIFY((icon = eq->findChild<QSystemTrayIcon*>()));
+    const auto menu = [icon] {
+        QStringList texts;
+        for (QAction* action : icon->contextMenu()->actions())
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return texts;
+    };
+    QCOMPARE(menu(), QStringList({"&Развернуть", "-", "&Выход"}));
+    QCOMPARE(icon->toolTip(), QStringLiteral("KVOR Sound\nЭквалайзер вкл."));
+    eq->load_language(QStringLiteral("eng"));
+    QCOMPARE(menu(), QStringList({"&Restore", "-", "&Quit"}));
+    QCOMPARE(icon->toolTip(), QStringLiteral("KVOR Sound\nEqualizer enabled"));
 }
 
 void TestMainWindow::withoutTrayMinimiseKeepsTheWindow()
