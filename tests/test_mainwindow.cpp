@@ -2,6 +2,7 @@
 #include "app/commandline.h"
 #include "app/storenotices.h"
 #include "app/windowtarget.h"
+#include "contrast.h"
 #include "eqfixture.h"
 #include "mainwindow/comboboxex.h"
 #include "mainwindow/rawpicture.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmapCache>
@@ -56,6 +58,7 @@ private slots:
     void trayActivation_data();
     void trayActivation();
     void trayFollowsTheLanguage();
+    void trayMenuHighlightReadable();
     void withoutTrayMinimiseKeepsTheWindow();
     void trayGoingAwayShowsTheHiddenWindow();
     void lockedDatabaseIsReadOnceFree();
@@ -408,6 +411,29 @@ void TestMainWindow::trayFollowsTheLanguage()
     eq->load_language(QStringLiteral("eng"));
     QCOMPARE(menu(), QStringList({"&Restore", "-", "&Quit"}));
     QCOMPARE(icon->toolTip(), QStringLiteral("KVOR Sound\nEqualizer enabled"));
+}
+
+// The entry under the pointer in the tray menu reads as well as the others.
+void TestMainWindow::trayMenuHighlightReadable()
+{
+    if (QFontDatabase().families().isEmpty())
+        QSKIP("this platform has no fonts to draw the text with");
+    Eq* eq = f->create();
+    QSystemTrayIcon* icon = nullptr;
+    QTRY_VERIFY((icon = eq->findChild<QSystemTrayIcon*>()));
+    QMenu* menu = icon->contextMenu();
+    menu->popup(QPoint(10, 10));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        menu->setActiveAction(action);
+        // Inside the entry's highlight, away from the menu's white around it.
+        const QRect entry = menu->actionGeometry(action).adjusted(3, 3, -3, -3);
+        const double contrast = textContrast(menu->grab().toImage(), entry);
+        QVERIFY2(contrast >= 4.5, qPrintable(action->text() + QStringLiteral(": %1").arg(contrast)));
+    }
+    menu->hide();
 }
 
 void TestMainWindow::withoutTrayMinimiseKeepsTheWindow()

@@ -1,4 +1,5 @@
 // The profile dialog and the confirmation dialog on their own, run as the user meets them.
+#include "contrast.h"
 #include "modal.h"
 #include "profiles/action.h"
 #include "profiles/profile.h"
@@ -26,40 +27,6 @@ std::unique_ptr<Profile> makeProfile(bool edit, const QString& name = {}, const 
 
 const QString kLongName(150, QLatin1Char('n'));
 const QString kLongExe(120, QLatin1Char('e'));
-
-// The relative luminance of a colour, as contrast ratios use it.
-double luminance(QRgb rgb)
-{
-    const auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
-}
-
-// The contrast ratio (1 to 21) between the most common colour of the area, its background, and the
-// colour that stands out most from it, its text.
-double textContrast(const QImage& image, const QRect& area)
-{
-    QHash<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y) | 0xff000000];
-    QRgb background = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            background = it.key();
-        }
-    double ratio = 1;
-    const double back = luminance(background);
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const double text = luminance(it.key());
-        ratio = qMax(ratio, (qMax(text, back) + 0.05) / (qMin(text, back) + 0.05));
-    }
-    return ratio;
-}
 
 } // namespace
 
