@@ -6,6 +6,7 @@
 
 #include "engine_api.h"
 #include "mainwindow/eqform.h"
+#include "prefs/qttexts.h"
 
 #include <QDialog>
 #include <QGraphicsBlurEffect>
@@ -98,6 +99,7 @@ private:
     int current_id = -1;
     QTimer* timer = nullptr;
     QTranslator translator;
+    QtTexts qt_texts; // Qt's own texts, in the same language
     QString app_dir;
     QString profile_folder;  // where the last profile file was chosen; empty before the first
     QString start_language;  // the language code read at start-up, for the settings dialog

@@ -64,6 +64,7 @@ void Eq::load_language(QString code)
         QCoreApplication::installTranslator(&translator);
         qDebug("translation eq_%s loaded from %s", qPrintable(code), qPrintable(folder));
     }
+    qt_texts.load(code, folder);
     ui.retranslateUi(this);
     set_enable_text(ui.check_enable->checkState());
     if (settings_dialog)

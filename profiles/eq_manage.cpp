@@ -89,8 +89,7 @@ void Eq::on_del()
     const int id = combo->itemData(row, ProfileIdRole).toInt();
     const int count = combo->count();
     const QString name = combo->itemText(row);
-    if (ask(this, tr("Confirm action!"), tr("Delete profile ") + '\'' + name + QStringLiteral("' ?"), 1) !=
-        1) {
+    if (ask(this, tr("Confirm action!"), tr("Delete profile \"%1\"?").arg(name), 1) != 1) {
         restore_selection();
         return;
     }

@@ -58,6 +58,7 @@ private slots:
     void trayActivation_data();
     void trayActivation();
     void trayFollowsTheLanguage();
+    void qtTextsFollowTheLanguage();
     void trayMenuHighlightReadable();
     void withoutTrayMinimiseKeepsTheWindow();
     void trayGoingAwayShowsTheHiddenWindow();
@@ -141,9 +142,9 @@ void TestMainWindow::formInventory_data()
         {"check_enable", "QCheckBox", {594, 540, 190, 24}, true, "Equalizer enabled"},
         {"combo_profile", "QComboBoxEx", {30, 70, 440, 40}, true, "Add profile"},
         {"button_reset", "QPushButton", {480, 70, 100, 40}, false, "Reset "},
-        {"label_subtext_1", "QLabel", {120, 138, 50, 30}, true, "+ 12 db"},
-        {"label_subtext_2", "QLabel", {120, 292, 50, 30}, true, "+ 0 db"},
-        {"label_subtext_3", "QLabel", {120, 442, 50, 30}, true, "- 12 db"},
+        {"label_subtext_1", "QLabel", {120, 138, 50, 30}, true, "+12 dB"},
+        {"label_subtext_2", "QLabel", {120, 292, 50, 30}, true, "+0 dB"},
+        {"label_subtext_3", "QLabel", {120, 442, 50, 30}, true, "-12 dB"},
         {"label_subtext_4", "QLabel", {40, 460, 70, 30}, true, "Amplify"},
         {"label_subtext_5", "QLabel", {190, 460, 50, 30}, true, "70"},
         {"label_subtext_6", "QLabel", {247, 460, 50, 30}, true, "180"},
@@ -411,6 +412,19 @@ void TestMainWindow::trayFollowsTheLanguage()
     eq->load_language(QStringLiteral("eng"));
     QCOMPARE(menu(), QStringList({"&Restore", "-", "&Quit"}));
     QCOMPARE(icon->toolTip(), QStringLiteral("KVOR Sound\nEqualizer enabled"));
+}
+
+// Qt's own texts (the file choosers) speak the interface's language.
+void TestMainWindow::qtTextsFollowTheLanguage()
+{
+    f = std::make_unique<EqFixture>(QStringList{"eq_rus.qm", "eq_eng.qm"});
+    EqFixture::seed(EqFixture::optionsTable(QStringLiteral("rus"), 2));
+    Eq* eq = f->create();
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Перейти к:"));
+    eq->load_language(QStringLiteral("eng"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    eq->load_language(QStringLiteral("rus"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Перейти к:"));
 }
 
 // The entry under the pointer in the tray menu reads as well as the others.

@@ -71,6 +71,8 @@ private slots:
     void editAmongDuplicates();
     void del_data();
     void del();
+    void deleteQuestionText_data();
+    void deleteQuestionText();
     void reset_data();
     void reset();
     void pendingTickRunsBeforeEveryDialog_data();
@@ -293,7 +295,7 @@ void TestProfileManage::del()
     window.pick(row, clickcode::kBinZone);
     QVERIFY(script.done());
     QCOMPARE(asked.title, QStringLiteral("Confirm action!"));
-    QCOMPARE(asked.text, "Delete profile '" + name + "' ?");
+    QCOMPARE(asked.text, "Delete profile \"" + name + "\"?");
     QCOMPARE(window.names(), remaining);
     QCOMPARE(window.combo()->currentText(), shown);
     if (remaining.isEmpty()) {
@@ -303,6 +305,31 @@ void TestProfileManage::del()
         QCOMPARE(window.markedRow(), window.combo()->currentIndex());
         QCOMPARE(EqFixture::profileRows().filter(QStringLiteral("|1|")).value(0).section('|', 0, 0), shown);
     }
+}
+
+void TestProfileManage::deleteQuestionText_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Russian") << "rus" << QStringLiteral("Удалить профиль «Rock»?");
+    QTest::newRow("English") << "eng" << QStringLiteral("Delete profile \"Rock\"?");
+}
+
+// The delete question quotes the name as each language does, with the question mark right after it.
+void TestProfileManage::deleteQuestionText()
+{
+    QFETCH(QString, lang);
+    EqFixture window({QStringLiteral("eq_") + lang + QStringLiteral(".qm")});
+    EqFixture::seed(EqFixture::optionsTable(lang, 2));
+    EqFixture::seedProfiles({"Rock||1|" + kLoud});
+    window.create();
+    modal::Script script;
+    Shown asked;
+    answer(script, &asked, QStringLiteral("button_cancel"));
+    window.pick(2, clickcode::kBinZone);
+    QVERIFY(script.done());
+    QTEST(asked.text, "text");
+    QCOMPARE(window.names(), QStringList{"Rock"});
 }
 
 void TestProfileManage::reset_data()

@@ -20,16 +20,16 @@
         <translation>Reset </translation>
     </message>
     <message>
-        <source>+ 12 db</source>
-        <translation>+ 12 db</translation>
+        <source>+12 dB</source>
+        <translation>+12 dB</translation>
     </message>
     <message>
-        <source>+ 0 db</source>
-        <translation>+ 0 db</translation>
+        <source>+0 dB</source>
+        <translation>+0 dB</translation>
     </message>
     <message>
-        <source>- 12 db</source>
-        <translation>- 12 db</translation>
+        <source>-12 dB</source>
+        <translation>-12 dB</translation>
     </message>
     <message>
         <source>Amplify</source>
@@ -151,10 +151,6 @@
         <translation>Confirm action!</translation>
     </message>
     <message>
-        <source>Delete profile </source>
-        <translation>Delete profile </translation>
-    </message>
-    <message>
         <source>Reset profile?</source>
         <translation>Reset profile?</translation>
     </message>
@@ -253,6 +249,10 @@
     <message>
         <source>Delete</source>
         <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Delete profile &quot;%1&quot;?</source>
+        <translation>Delete profile &quot;%1&quot;?</translation>
     </message>
 </context>
 <context>

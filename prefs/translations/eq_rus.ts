@@ -20,15 +20,15 @@
         <translation>Сброс </translation>
     </message>
     <message>
-        <source>+ 12 db</source>
+        <source>+12 dB</source>
         <translation>+12 дБ</translation>
     </message>
     <message>
-        <source>+ 0 db</source>
+        <source>+0 dB</source>
         <translation>+0 дБ</translation>
     </message>
     <message>
-        <source>- 12 db</source>
+        <source>-12 dB</source>
         <translation>-12 дБ</translation>
     </message>
     <message>
@@ -151,10 +151,6 @@
         <translation>Подтвердите действие</translation>
     </message>
     <message>
-        <source>Delete profile </source>
-        <translation>Удалить профиль </translation>
-    </message>
-    <message>
         <source>Reset profile?</source>
         <translation>Сбросить профиль?</translation>
     </message>
@@ -253,6 +249,10 @@
     <message>
         <source>Delete</source>
         <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Delete profile &quot;%1&quot;?</source>
+        <translation>Удалить профиль «%1»?</translation>
     </message>
 </context>
 <context>
