@@ -90,7 +90,10 @@ void Profile::on_exe()
 
 void Profile::on_add()
 {
-    name = ui.text_profile->text().trimmed();
+    const QString typed = ui.text_profile->text().trimmed();
+    if (refuseName && refuseName(typed))
+        return;
+    name = typed;
     exe = ui.combo_type->currentIndex() == 0 ? QString() : ui.text_software->text();
     done(QDialog::Accepted);
 }

@@ -95,17 +95,19 @@ void TestProfileManage::add_data()
                                  << "" << QStringList{"Jazz||0|" + kLoud, "Game|game|1|" + kFlat} << "Game";
     QTest::newRow("cancelled") << QStringList{"type text_profile Rock", "press button_cancel"} << ""
                                << QStringList{"Jazz||1|" + kLoud} << "Jazz";
-    QTest::newRow("same name") << QStringList{"type text_profile Jazz", save} << "Ignore add operation"
-                               << QStringList{"Jazz||1|" + kLoud} << "Jazz";
+    // A taken name is refused in the dialog, which stays open with what was typed.
+    QTest::newRow("same name, then another")
+        << QStringList{"type text_profile Jazz", save, "type text_profile 2", save} << "Ignore add operation"
+        << QStringList{"Jazz||0|" + kLoud, "Jazz2||1|" + kFlat} << "Jazz2";
     QTest::newRow("other letter case") << QStringList{"type text_profile jazz", save} << ""
                                        << QStringList{"Jazz||0|" + kLoud, "jazz||1|" + kFlat} << "jazz";
     QTest::newRow("the Add profile entry")
-        << QStringList{"type text_profile Add profile", save} << "Ignore add operation"
+        << QStringList{"type text_profile Add profile", save, "press button_cancel"} << "Ignore add operation"
         << QStringList{"Jazz||1|" + kLoud} << "Jazz";
     QTest::newRow("blanks around the name") << QStringList{"type text_profile  Pop  ", save} << ""
                                             << QStringList{"Jazz||0|" + kLoud, "Pop||1|" + kFlat} << "Pop";
     QTest::newRow("same name with blanks around")
-        << QStringList{"type text_profile  Jazz ", save} << "Ignore add operation"
+        << QStringList{"type text_profile  Jazz ", save, "press button_cancel"} << "Ignore add operation"
         << QStringList{"Jazz||1|" + kLoud} << "Jazz";
     QTest::newRow("apostrophe and markup")
         << QStringList{"type text_profile It's <b>mine</b>", save} << ""
@@ -122,10 +124,17 @@ void TestProfileManage::add()
     EqFixture::seedProfiles({"Jazz||1|" + kLoud});
     window.create();
     modal::Script script;
-    script.on(QStringLiteral("ProfileDialog"), steps);
     Shown shown;
-    if (!notice.isEmpty())
-        answer(script, &shown, QStringLiteral("button_cancel"));
+    script.on(QStringLiteral("ProfileDialog"), [&](QWidget* dialog) {
+        // The notice comes up over the profile dialog, while its steps run.
+        if (!notice.isEmpty())
+            modal::onNext([&shown](QWidget* up) {
+                shown.title = child<QLabel>(up, QStringLiteral("label_title"))->text();
+                shown.text = child<QLabel>(up, QStringLiteral("label_text"))->text();
+                press(up, QStringLiteral("button_cancel"));
+            });
+        modal::run(dialog, steps);
+    });
 
     window.pick(0);
     QVERIFY(script.done());
