@@ -263,8 +263,7 @@ void TestProfileExchange::importWithoutTable()
     window.create();
     importFiles(window, {eqp.file("Rock\n\n" + kEq + "\n")});
 
-    QCOMPARE(EqFixture::debugLines().filter(QStringLiteral("insert")),
-             QStringList{"failed to insert new profile"});
+    QCOMPARE(EqFixture::debugLines().filter(QStringLiteral("insert")), QStringList());
     // Inserted with type 0; being the only profile, the refill then applies it.
     QCOMPARE(EqFixture::profileRows(), QStringList{"Rock||1|" + kLoud});
     QCOMPARE(window.names(), QStringList{"Rock"});

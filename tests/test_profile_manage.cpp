@@ -158,8 +158,8 @@ void TestProfileManage::firstProfileCreatesTable()
     window.pick(0);
     QVERIFY(script.done());
 
-    QCOMPARE(EqFixture::debugLines().filter(QStringLiteral("insert")),
-             QStringList{"failed to insert new profile"});
+    // A first profile is no failure: nothing is written to the log.
+    QCOMPARE(EqFixture::debugLines().filter(QStringLiteral("insert")), QStringList());
     QCOMPARE(window.names(), QStringList{"Rock"});
     QCOMPARE(window.combo()->currentIndex(), 2);
     QCOMPARE(window.positions(), kFlatPositions);
