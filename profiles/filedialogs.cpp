@@ -78,11 +78,12 @@ private:
 
 } // namespace
 
-QString FileDialogs::getOpenFileName(QWidget* parent, const QString& caption, const QString& filter)
+QString FileDialogs::getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                     const QString& filter)
 {
     if (answering)
-        return nextAnswer(caption, QString(), filter).value(0);
-    QFileDialog dialog(nullptr, caption, QString(), filter);
+        return nextAnswer(caption, folder, filter).value(0);
+    QFileDialog dialog(nullptr, caption, folder, filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     return choose(dialog, parent).value(0);
 }
@@ -108,6 +109,16 @@ QStringList FileDialogs::getOpenFileNames(QWidget* parent, const QString& captio
     QFileDialog dialog(nullptr, caption, folder, filter);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     return choose(dialog, parent);
+}
+
+QString FileDialogs::programsFolder()
+{
+#ifdef Q_OS_WIN
+    const QString folder = QDir::fromNativeSeparators(qEnvironmentVariable("ProgramFiles"));
+    return folder.isEmpty() ? QStringLiteral("C:/Program Files") : folder;
+#else
+    return QStringLiteral("/usr/bin");
+#endif
 }
 
 void FileDialogs::setNextAnswers(const QList<QStringList>& next)

@@ -71,7 +71,8 @@ void Profile::on_exe()
     // Programs here carry no extension of their own.
     const QString filter = tr("All files (*)");
 #endif
-    const QString path = FileDialogs::getOpenFileName(this, tr("Select software"), filter);
+    const QString path =
+        FileDialogs::getOpenFileName(this, tr("Select software"), FileDialogs::programsFolder(), filter);
     if (path.isEmpty())
         return;
     // A running program reports the name of its own file, not of a link to it: a profile is bound to

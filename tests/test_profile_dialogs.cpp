@@ -277,10 +277,13 @@ void TestProfileDialogs::chosenExecutable()
     const QList<FileDialogs::Question> asked = FileDialogs::questions();
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked[0].caption, QStringLiteral("Select software"));
+    // The chooser opens where programs are, not where a profile file was chosen last.
 #ifdef Q_OS_WIN
     QCOMPARE(asked[0].filter, QStringLiteral("exe (*.exe)"));
+    QCOMPARE(QDir::toNativeSeparators(asked[0].path), qEnvironmentVariable("ProgramFiles"));
 #else
     QCOMPARE(asked[0].filter, QStringLiteral("All files (*)"));
+    QCOMPARE(asked[0].path, QStringLiteral("/usr/bin"));
 #endif
 }
 
@@ -361,7 +364,9 @@ void TestProfileDialogs::fileDialogsReadable()
     });
     const QString filter = QStringLiteral("eqp (*.eqp)");
     if (chooser == 0)
-        QVERIFY(FileDialogs::getOpenFileName(&parent, QStringLiteral("Select software"), filter).isEmpty());
+        QVERIFY(
+            FileDialogs::getOpenFileName(&parent, QStringLiteral("Select software"), QDir::homePath(), filter)
+                .isEmpty());
     else if (chooser == 1)
         QVERIFY(FileDialogs::getSaveFileName(&parent, QStringLiteral("Export"), QDir::home().filePath("Rock"),
                                              filter, QStringLiteral("eqp"))
