@@ -60,6 +60,8 @@ private slots:
     void trayFollowsTheLanguage();
     void qtTextsFollowTheLanguage();
     void trayMenuHighlightReadable();
+    void placeIsKeptBetweenStarts_data();
+    void placeIsKeptBetweenStarts();
     void withoutTrayMinimiseKeepsTheWindow();
     void trayGoingAwayShowsTheHiddenWindow();
     void lockedDatabaseIsReadOnceFree();
@@ -425,6 +427,29 @@ void TestMainWindow::qtTextsFollowTheLanguage()
     QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
     eq->load_language(QStringLiteral("rus"));
     QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Перейти к:"));
+}
+
+void TestMainWindow::placeIsKeptBetweenStarts_data()
+{
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("on the screen") << QPoint(37, 21) << true;
+    QTest::newRow("partly off the screen") << QPoint(-600, 300) << true;
+    QTest::newRow("off the screen") << QPoint(5000, 4000) << false; // a screen that is gone
+    QTest::newRow("title above the screen") << QPoint(30, -200) << false;
+}
+
+// The window opens where it stood when the program ended, unless its title would not be on a screen.
+void TestMainWindow::placeIsKeptBetweenStarts()
+{
+    QFETCH(QPoint, place);
+    QFETCH(bool, kept);
+    Eq* eq = f->create();
+    const QPoint first = eq->pos();
+    eq->move(place);
+    f->destroy();
+    eq = f->create();
+    QCOMPARE(eq->pos(), kept ? place : first);
 }
 
 // The entry under the pointer in the tray menu reads as well as the others.

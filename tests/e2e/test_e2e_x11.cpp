@@ -87,6 +87,7 @@ private slots:
     void trayClicksAfterMin_data();
     void trayClicksAfterMin();
     void secondStartBringsBackTheWindowUnderAWindowManager();
+    void placeIsKeptBetweenStarts();
     void sliderMoveReachesEngineOnceAndDatabase_data();
     void sliderMoveReachesEngineOnceAndDatabase();
     void switchOffSendsFlatRecordAndLocksSliders();
@@ -406,6 +407,26 @@ void TestE2eX11::secondStartBringsBackTheWindowUnderAWindowManager()
     }
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(x->windowsNamed(kTitle).size(), 1);
+}
+
+// Dragged elsewhere and closed, the window opens there at the next start (under a window manager,
+// which places new windows itself).
+void TestE2eX11::placeIsKeptBetweenStarts()
+{
+    QVERIFY(x->startWindowManager());
+    QProcess* first = start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 10000);
+    const QPoint before = mainWindow().geometry.topLeft();
+    const QPoint by(-170, 110);
+    const QPoint from = before + kTitlePoint;
+    x->drag(from, {from + by / 2, from + by}, 30);
+    QTRY_COMPARE_WITH_TIMEOUT(mainWindow().geometry.topLeft(), before + by, 5000);
+    x->click(onWindow(kClose));
+    QVERIFY(first->waitForFinished(10000));
+
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(mainWindow().geometry.topLeft(), before + by, 5000);
 }
 
 void TestE2eX11::sliderMoveReachesEngineOnceAndDatabase_data()
