@@ -84,9 +84,7 @@ Eq::Eq(QWidget* parent) : QDialog(parent), timer(new QTimer(this))
 
     load_options();
     shape_window();
-    if (const std::optional<QPoint> place =
-            windowplace::load(QFileInfo(db.databaseName()).absolutePath(), size()))
-        move(*place);
+    move(windowplace::initial(QFileInfo(db.databaseName()).absolutePath(), size()));
     setWindowIcon(QIcon(QStringLiteral(":bg/img/logo.png")));
     fill_profiles(-1);
 

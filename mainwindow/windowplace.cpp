@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QSettings>
+#include <QStyle>
 
 namespace windowplace
 {
@@ -23,19 +24,23 @@ constexpr int kVisibleWidth = 100;
 
 } // namespace
 
-std::optional<QPoint> load(const QString& folder, const QSize& size)
+QPoint initial(const QString& folder, const QSize& size)
 {
     const QVariant stored = QSettings(file(folder), QSettings::IniFormat).value(kKey);
-    if (!stored.canConvert<QPoint>())
-        return std::nullopt;
-    const QPoint place = stored.toPoint();
-    const QRect title(place, QSize(size.width(), kTitleHeight));
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect shown = screen->availableGeometry().intersected(title);
-        if (shown.width() >= kVisibleWidth && shown.height() >= kTitleHeight / 2)
-            return place;
+    if (stored.canConvert<QPoint>()) {
+        const QPoint place = stored.toPoint();
+        const QRect title(place, QSize(size.width(), kTitleHeight));
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QRect shown = screen->availableGeometry().intersected(title);
+            if (shown.width() >= kVisibleWidth && shown.height() >= kTitleHeight / 2)
+                return place;
+        }
     }
-    return std::nullopt;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return QPoint();
+    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, primary->availableGeometry())
+        .topLeft();
 }
 
 void store(const QString& folder, const QPoint& place)

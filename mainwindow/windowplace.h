@@ -6,14 +6,14 @@
 #include <QSize>
 #include <QString>
 
-#include <optional>
-
 namespace windowplace
 {
 
-// The place stored in folder, when a window of that size standing there would show enough of its top
-// edge (where it is dragged from) on one of the screens; nothing otherwise, or when none is stored.
-std::optional<QPoint> load(const QString& folder, const QSize& size);
+// Where a window of that size opens: the place stored in folder, when the window standing there would
+// show enough of its top edge (where it is dragged from) on one of the screens; else the middle of
+// the primary screen. Placed by the program, not left to a window manager (which may leave the toolkit
+// believing the window stands elsewhere than it does).
+QPoint initial(const QString& folder, const QSize& size);
 
 // Stores the window's place in folder.
 void store(const QString& folder, const QPoint& place);

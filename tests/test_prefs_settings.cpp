@@ -188,8 +188,8 @@ private slots:
         QCOMPARE(storedOptions(), stored.isEmpty() ? QStringLiteral("no table") : stored + "|1");
     }
 
-    // Saving switches every text at once, the check boxes keep naming their states, the choice
-    // survives a restart, and the tray keeps the language it started with.
+    // Saving switches every text at once, the tray menu's too, the check boxes keep naming their
+    // states, and the choice survives a restart.
     void saveLanguage_data()
     {
         QTest::addColumn<QStringList>("files");
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(blurWhileOpen, 5.0);
         QCOMPARE(blurRadius(eq), 0.0);
         QCOMPARE(shownTexts(eq), english(true, true));
-        QCOMPARE(trayTexts(eq), QStringList({"&Развернуть", "&Выход"}));
+        QCOMPARE(trayTexts(eq), QStringList({"&Restore", "&Quit"}));
         QCOMPARE(storedOptions(), QStringLiteral("eng|1"));
 
         f->destroy();
