@@ -51,6 +51,8 @@ private slots:
     void roundTrip();
     void exportFileName_data();
     void exportFileName();
+    void exportedLevelsAreWhatTheSlidersShow_data();
+    void exportedLevelsAreWhatTheSlidersShow();
     void profileFilesFolder();
     void import_data();
     void import();
@@ -161,6 +163,32 @@ void TestProfileExchange::exportFileName()
     QFETCH(QString, written);
     QCOMPARE(FileDialogs::questions().value(0).path, QDir::home().filePath(suggested));
     QCOMPARE(profilefile::read(eqp.path(written))->name, name);
+}
+
+void TestProfileExchange::exportedLevelsAreWhatTheSlidersShow_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("as stored") << kLoud << kLoud;
+    QTest::newRow("twelve values") << kLoud + ",7" << kLoud;
+    QTest::newRow("beyond the slider, not a number") << "30,-4,x,12,12,12,12,12,12,12,12"
+                                                     << "24,0,0,12,12,12,12,12,12,12,12";
+}
+
+// The file holds the levels as the sliders show them, so importing it gives them back.
+void TestProfileExchange::exportedLevelsAreWhatTheSlidersShow()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, written);
+    EqFixture window;
+    EqFixture::seedProfiles({"Rock||1|" + stored});
+    window.create();
+    const QString path = eqp.path(QStringLiteral("levels.eqp"));
+    FileDialogs::setNextAnswers({{path}});
+    press(window.eq.get(), QStringLiteral("button_export"));
+    const std::optional<profilefile::Contents> back = profilefile::read(path);
+    QVERIFY(back);
+    QCOMPARE(back->eq, written);
 }
 
 // Both choosers open where the last profile file was chosen; the first in the user's home folder.
