@@ -7,12 +7,14 @@
 #include "mainwindow/comboboxex.h"
 #include "mainwindow/rawpicture.h"
 #include "mainwindow/windowchrome.h"
+#include "mainwindow/windowplace.h"
 #include "prefs/settings.h"
 #include "store/profilestore.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPushButton>
 #include <QSqlError>
@@ -82,6 +84,7 @@ Eq::Eq(QWidget* parent) : QDialog(parent), timer(new QTimer(this))
 
     load_options();
     shape_window();
+    move(windowplace::initial(QFileInfo(db.databaseName()).absolutePath(), size()));
     setWindowIcon(QIcon(QStringLiteral(":bg/img/logo.png")));
     fill_profiles(-1);
 
@@ -100,6 +103,7 @@ Eq::Eq(QWidget* parent) : QDialog(parent), timer(new QTimer(this))
 
 Eq::~Eq()
 {
+    windowplace::store(QFileInfo(db.databaseName()).absolutePath(), pos());
     // A change still waiting for its tick is stored and handed over before the engine stops.
     run_pending_tick();
     start_engine_once(); // a window closed before its first frame: the engine's stop still follows a start

@@ -6,6 +6,7 @@
 
 #include "engine_api.h"
 #include "mainwindow/eqform.h"
+#include "prefs/qttexts.h"
 
 #include <QDialog>
 #include <QGraphicsBlurEffect>
@@ -17,8 +18,6 @@
 #include <QTranslator>
 #include <QVector>
 
-class QAction;
-class QMenu;
 class QTimer;
 class Settings;
 class WindowTarget;
@@ -27,6 +26,7 @@ namespace profileimport
 {
 struct Outcome;
 }
+class Tray;
 
 class Eq : public QDialog
 {
@@ -83,10 +83,7 @@ private:
 
     Ui::EqDialog ui;
     QPoint drag_pos;
-    QSystemTrayIcon* tray_icon = nullptr;
-    QMenu* tray_menu = nullptr;
-    QAction* restore_action = nullptr;
-    QAction* quit_action = nullptr;
+    Tray* tray = nullptr; // the tray icon and its menu, made once the first frame is painted
     QSqlDatabase db;
     QGraphicsBlurEffect blur;
     Settings* settings_dialog = nullptr;
@@ -102,6 +99,7 @@ private:
     int current_id = -1;
     QTimer* timer = nullptr;
     QTranslator translator;
+    QtTexts qt_texts; // Qt's own texts, in the same language
     QString app_dir;
     QString profile_folder;  // where the last profile file was chosen; empty before the first
     QString start_language;  // the language code read at start-up, for the settings dialog

@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStylePainter>
@@ -34,6 +35,7 @@ bool QComboBoxEx::event(QEvent* event)
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             return QComboBox::event(event);
         const bool opens = key->key() == Qt::Key_Space || key->key() == Qt::Key_F4 ||
+                           key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
                            (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier));
         if (opens && event->type() == QEvent::KeyPress)
             showPopup();
@@ -76,10 +78,91 @@ QComboView* QComboBoxEx::list()
     return list_;
 }
 
+bool QComboBoxEx::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride))
+        return listKey(static_cast<QKeyEvent*>(event));
+    return QComboBox::eventFilter(watched, event);
+}
+
+bool QComboBoxEx::listKey(QKeyEvent* key)
+{
+    const QModelIndex index = list_->currentIndex();
+    if (!index.isValid() || !(index.flags() & Qt::ItemIsEnabled))
+        return false;
+    const int row = index.row();
+    const bool profile = row >= 2;
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->type() == QEvent::ShortcutOverride) {
+        // On Return the combo box closes the list and activates the row, before the key is pressed;
+        // what acts is the row, never a press made earlier somewhere else.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !activating)
+            list_->click_code = row;
+        return false;
+    }
+    switch (key->key()) {
+    case Qt::Key_Space:
+        if (modifiers != Qt::NoModifier)
+            return false;
+        activateHighlighted(row);
+        return true;
+    case Qt::Key_F2:
+        if (profile && modifiers == Qt::NoModifier)
+            activateHighlighted(row | clickcode::kGearZone);
+        return true;
+    case Qt::Key_Delete:
+        if (profile && modifiers == Qt::NoModifier)
+            activateHighlighted(row | clickcode::kBinZone);
+        return true;
+    case Qt::Key_Menu:
+        if (profile)
+            showRowMenu(row);
+        return true;
+    case Qt::Key_F10:
+        if (modifiers != Qt::ShiftModifier)
+            return false;
+        if (profile)
+            showRowMenu(row);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void QComboBoxEx::activateHighlighted(int code)
+{
+    activating = true;
+    list_->click_code = code;
+    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(list_, &press);
+    activating = false;
+}
+
+void QComboBoxEx::showRowMenu(int row)
+{
+    const auto item = [](const char* text, QKeySequence key) {
+        return QCoreApplication::translate("Eq", text) + QLatin1Char('\t') +
+               key.toString(QKeySequence::NativeText);
+    };
+    QMenu menu(list_);
+    QAction* apply = menu.addAction(item(QT_TRANSLATE_NOOP("Eq", "Apply"), Qt::Key_Return));
+    QAction* edit = menu.addAction(item(QT_TRANSLATE_NOOP("Eq", "Edit"), Qt::Key_F2));
+    menu.addAction(item(QT_TRANSLATE_NOOP("Eq", "Delete"), Qt::Key_Delete));
+    const QRect rect = list_->visualRect(list_->model()->index(row, 0));
+    const QAction* chosen = menu.exec(list_->viewport()->mapToGlobal(rect.bottomLeft()));
+    if (!chosen || !list_->isVisible())
+        return;
+    const int zone = chosen == apply ? 0 : chosen == edit ? clickcode::kGearZone : clickcode::kBinZone;
+    activateHighlighted(row | zone);
+}
+
 void QComboBoxEx::showPopup()
 {
     list()->forgetPress();
     QComboBox::showPopup();
+    // The keys of the open list reach this filter before the combo box's own, which the opening may
+    // have installed again (a filter installed again goes to the front).
+    list_->installEventFilter(this);
 }
 
 void QComboBoxEx::wheelEvent(QWheelEvent* event)
@@ -158,6 +241,12 @@ void QComboView::mouseMoveEvent(QMouseEvent* event)
     pressing = held && (event->buttons() & Qt::LeftButton);
     QListView::mouseMoveEvent(event);
     pressing = false;
+}
+
+void QComboView::mouseReleaseEvent(QMouseEvent* event)
+{
+    forgetPress();
+    QListView::mouseReleaseEvent(event);
 }
 
 void QComboView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags)

@@ -26,8 +26,11 @@ constexpr int kNone = -1;
 
 class QComboView;
 
-// The closed selector: it ignores the keyboard (but lets the focus move on) and shows the current
-// row's text, elided to fit left of the arrow, without its picture.
+// The closed selector: it ignores the keyboard (but lets the focus move on and opens the list) and
+// shows the current row's text, elided to fit left of the arrow, without its picture. In the open
+// list the keys do what a press does: Return or Space on a row applies it or, on "Add profile", adds
+// a profile; on a profile row F2 edits it, Delete deletes it, and the menu key (or Shift+F10) offers
+// all three.
 class QComboBoxEx : public QComboBox
 {
     Q_OBJECT
@@ -45,6 +48,8 @@ public:
     // Rows the open list shows at most; more scroll.
     static constexpr int kVisibleRows = 15;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -52,7 +57,16 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // The keys of the open list that act on its highlighted row as a press in the row would.
+    bool listKey(QKeyEvent* key);
+    // Activates the highlighted row as a press with this code would: the list closes and the row's
+    // action runs.
+    void activateHighlighted(int code);
+    // The menu of what can be done with a profile row, under the row; acts on the choice.
+    void showRowMenu(int row);
+
     QComboView* list_ = nullptr;
+    bool activating = false; // while activateHighlighted() hands the list its Return key
 };
 
 // The open list: it records where a press landed instead of selecting anything.
@@ -80,6 +94,9 @@ protected:
     QStyleOptionViewItem viewOptions() const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // A release that reaches the list did not choose a row (a release that chooses one closes the list
+    // first): the press it ends is over, so the keys that follow act on the highlighted row.
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // True while the list view handles a press in it, or a move with the button of that press held:

@@ -2,6 +2,7 @@
 #include "app/eq.h"
 
 #include "mainwindow/comboboxex.h"
+#include "mainwindow/tray.h"
 #include "mainwindow/trayavailability.h"
 #include "mainwindow/traytip.h"
 #include "mainwindow/windowchrome.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLabel>
-#include <QMenu>
 #include <QUrl>
 
 namespace
@@ -20,47 +20,38 @@ namespace
 // The maker's site, opened by the button over the logo.
 constexpr char kMakerSite[] = "https://kvor.sound/";
 
-constexpr char kTrayMenuStyle[] = "QMenu {background-color: white;border: 1px solid black;color: black;}"
-                                  "QMenu::item {background-color: transparent;}"
-                                  "QMenu::item:selected { background-color: #654321;}";
-
 } // namespace
 
 void Eq::create_tray()
 {
-    restore_action = new QAction(tr("&Restore"), this);
-    quit_action = new QAction(tr("&Quit"), this);
-    connect(restore_action, &QAction::triggered, this, &Eq::on_restore);
-    connect(quit_action, &QAction::triggered, this, &Eq::on_close);
-
-    tray_menu = new QMenu(this);
-    tray_menu->addAction(restore_action);
-    tray_menu->addSeparator();
-    tray_menu->addAction(quit_action);
-    tray_menu->setStyleSheet(QString::fromLatin1(kTrayMenuStyle));
-
-    tray_icon = new QSystemTrayIcon(windowIcon(), this);
-    tray_icon->setContextMenu(tray_menu);
-    connect(tray_icon, &QSystemTrayIcon::activated, this, &Eq::icon_action);
+    tray = new Tray(this);
+    connect(tray->restoreAction(), &QAction::triggered, this, &Eq::on_restore);
+    connect(tray->quitAction(), &QAction::triggered, this, &Eq::on_close);
+    connect(tray->icon(), &QSystemTrayIcon::activated, this, &Eq::icon_action);
     update_tray_tip();
-    tray_icon->show();
+    tray->show();
     showWhenTrayGoes(this, [this] { on_restore(); });
 }
 
 void Eq::update_tray_tip()
 {
-    if (!tray_icon)
+    if (!tray)
         return;
     const QString profile = current_index >= 2 ? ui.combo_profile->itemText(current_index) : QString();
-    tray_icon->setToolTip(trayToolTip(profile, ui.check_enable->isChecked()));
+    tray->icon()->setToolTip(trayToolTip(profile, ui.check_enable->isChecked()));
 }
 
 void Eq::on_min()
 {
-    setWindowState(Qt::WindowMinimized);
     // Without a tray nothing could bring a hidden window back: it stays on the task bar.
-    if (trayAvailable())
-        hide();
+    if (!trayAvailable()) {
+        setWindowState(Qt::WindowMinimized);
+        return;
+    }
+    // Hidden, not minimised first: a window manager that gets the request to iconify as the window goes
+    // (or before it has even shown it, with "/min") iconifies it again when it comes back, and the
+    // first clicks on the tray icon then seem to do nothing.
+    hide();
 }
 
 void Eq::on_restore()
@@ -81,7 +72,8 @@ void Eq::icon_action(QSystemTrayIcon::ActivationReason reason)
 {
     if (reason != QSystemTrayIcon::DoubleClick && reason != QSystemTrayIcon::Trigger)
         return;
-    if (isVisible())
+    // A double click comes after the click that started it, which toggled already: it shows the window.
+    if (reason == QSystemTrayIcon::Trigger && isVisible() && !isMinimized())
         on_min();
     else
         on_restore();

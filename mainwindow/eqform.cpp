@@ -176,9 +176,9 @@ void EqDialog::retranslateUi(Eq* dialog)
     label_title->setText(QCoreApplication::translate("EqDialog", "   KVOR Sound"));
     check_enable->setText(QCoreApplication::translate("EqDialog", "Equalizer enabled"));
     button_reset->setText(QCoreApplication::translate("EqDialog", "Reset "));
-    label_subtext_1->setText(QCoreApplication::translate("EqDialog", "+ 12 db"));
-    label_subtext_2->setText(QCoreApplication::translate("EqDialog", "+ 0 db"));
-    label_subtext_3->setText(QCoreApplication::translate("EqDialog", "- 12 db"));
+    label_subtext_1->setText(QCoreApplication::translate("EqDialog", "+12 dB"));
+    label_subtext_2->setText(QCoreApplication::translate("EqDialog", "+0 dB"));
+    label_subtext_3->setText(QCoreApplication::translate("EqDialog", "-12 dB"));
     label_subtext_4->setText(QCoreApplication::translate("EqDialog", "Amplify"));
     label_subtext_5->setText(QCoreApplication::translate("EqDialog", "70"));
     label_subtext_6->setText(QCoreApplication::translate("EqDialog", "180"));

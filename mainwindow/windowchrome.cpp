@@ -30,8 +30,11 @@ void dragByHeading(QWidget* window, const QObject* heading, QPoint& dragPos, con
     const auto* mouse = static_cast<const QMouseEvent*>(event);
     if (!(mouse->buttons() & Qt::LeftButton))
         return;
+    // The cursor's place inside the window, taken from the window's own coordinates: the window's
+    // place on the screen, as the toolkit knows it, can be stale under a window manager that placed
+    // the window itself.
     if (event->type() == QEvent::MouseButtonPress)
-        dragPos = mouse->globalPos() - window->geometry().topLeft();
+        dragPos = static_cast<const QWidget*>(heading)->mapTo(window, mouse->pos());
     else
         window->move(mouse->globalPos() - dragPos);
 }

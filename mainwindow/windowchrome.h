@@ -15,6 +15,7 @@ QRegion roundedRegion(const QSize& size, int radius);
 
 // Moves window while the left button drags its heading. Called from an application-wide event filter
 // with every event; acts only on presses and moves whose target is heading, and never consumes them.
-// dragPos keeps the offset of the cursor inside the window between the press and the moves.
+// dragPos keeps the offset of the cursor inside the window between the press and the moves. heading
+// is a widget inside window.
 void dragByHeading(QWidget* window, const QObject* heading, QPoint& dragPos, const QObject* watched,
                    const QEvent* event);

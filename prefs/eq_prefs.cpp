@@ -2,7 +2,7 @@
 #include "app/eq.h"
 
 #include "app/appdir.h"
-
+#include "mainwindow/tray.h"
 #include "prefs/settings.h"
 #include "store/profilestore.h"
 
@@ -64,9 +64,12 @@ void Eq::load_language(QString code)
         QCoreApplication::installTranslator(&translator);
         qDebug("translation eq_%s loaded from %s", qPrintable(code), qPrintable(folder));
     }
+    qt_texts.load(code, folder);
     ui.retranslateUi(this);
     set_enable_text(ui.check_enable->checkState());
     if (settings_dialog)
         settings_dialog->retranslate();
+    if (tray)
+        tray->retranslate();
     fill_profiles(-1);
 }

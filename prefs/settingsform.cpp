@@ -64,7 +64,9 @@ void SettingsDialog::setupUi(Settings* dialog)
 
     label_id3 = makeCaption(dialog, "label_id3", QRect(10, 150, 240, 40));
     check_autostart = placeWidget<QCheckBox>(dialog, "check_autostart", QRect(260, 160, 120, 24));
-    check_autostart->setStyleSheet(QString::fromLatin1(stylesheets::kSwitch));
+    // The switch's grey for "off" would not stand out from the dialog's grey-green panel.
+    check_autostart->setStyleSheet(QString::fromLatin1(stylesheets::kSwitch) +
+                                   QStringLiteral("QCheckBox:unchecked {color: #2b2b2b;}\n"));
 
     // In the gap above Save and Cancel.
     label_audio = placeWidget<QLabel>(dialog, "label_audio", QRect(14, 186, 380, 22));

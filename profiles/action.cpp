@@ -25,6 +25,9 @@ Action::Action(QWidget* parent, QString title, QString text, int two_buttons) : 
         ui.button_cancel->move(yes.left() + yes.width() / 2, yes.top());
         ui.button_cancel->setText(tr("OK"));
     }
+    // "No" (or "OK") is where the keys start: Return or Space alone never confirms what cannot be undone.
+    ui.button_cancel->setDefault(true);
+    ui.button_cancel->setFocus(Qt::OtherFocusReason);
     fitMessage();
     shape_dialog();
 }

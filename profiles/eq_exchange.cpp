@@ -8,6 +8,7 @@
 #include "profiles/profilefile.h"
 #include "profiles/profileimport.h"
 #include "profiles/profilenames.h"
+#include "store/eqtext.h"
 #include "store/profilestore.h"
 
 #include <QDateTime>
@@ -26,9 +27,14 @@ void Eq::on_export()
     const int row = combo->currentIndex();
     // The whole name: the selector may show a long one cut.
     const QString name = store::profileName(combo->itemData(row, ProfileIdRole).toInt());
+    // The levels as the sliders show them, which is what importing the file gives back (a stored text
+    // with more than eleven values, say, is kept in the database as the user left it).
+    eqtext::Positions levels = eqtext::toPositions(combo->itemData(row, ProfileEqRole).toString());
+    for (int& level : levels)
+        level = qBound(0, level, eqtext::kTop);
     const profilefile::Contents profile{name.isNull() ? combo->currentText() : name,
                                         combo->itemData(row, ProfileExeRole).toString(),
-                                        combo->itemData(row, ProfileEqRole).toString()};
+                                        eqtext::fromPositions(levels)};
     // A file is written only when importing it gives back the same profile.
     const profilefile::Unwritable unwritable = profilefile::checkWritable(profile);
     if (unwritable != profilefile::Unwritable::None) {
@@ -45,8 +51,8 @@ void Eq::on_export()
     }
     const QString path = FileDialogs::getSaveFileName(
         this, tr("Set file for export"),
-        QDir(profile_files_folder()).filePath(profilenames::fileNameFor(profile.name)), tr("eqp (*.eqp)"),
-        QStringLiteral("eqp"));
+        QDir(profile_files_folder()).filePath(profilenames::fileNameFor(profile.name, QStringLiteral("eqp"))),
+        tr("eqp (*.eqp)"), QStringLiteral("eqp"));
     if (path.isEmpty())
         return;
     profile_folder = QFileInfo(path).absolutePath();

@@ -25,16 +25,19 @@ void Eq::on_add()
 {
     run_pending_tick();
     Profile dialog(this);
+    // A name that is taken is refused in the dialog, which keeps what was typed for another try.
+    const QStringList taken = entryTexts(ui.combo_profile);
+    dialog.refuseName = [this, &dialog, &taken](const QString& name) {
+        if (profilenames::findName(taken, name) < 0)
+            return false;
+        ask(&dialog, tr("Ignore add operation"), tr("Profile name exists!"), 0);
+        return true;
+    };
     blur.setBlurRadius(5);
     const int result = dialog.exec();
     blur.setBlurRadius(0);
     if (result != QDialog::Accepted || dialog.name.isEmpty()) {
         restore_selection();
-        return;
-    }
-    if (profilenames::findName(entryTexts(ui.combo_profile), dialog.name) >= 0) {
-        restore_selection();
-        ask(this, tr("Ignore add operation"), tr("Profile name exists!"), 0);
         return;
     }
     fill_profiles(store::addProfile(dialog.name, dialog.exe));
@@ -89,8 +92,7 @@ void Eq::on_del()
     const int id = combo->itemData(row, ProfileIdRole).toInt();
     const int count = combo->count();
     const QString name = combo->itemText(row);
-    if (ask(this, tr("Confirm action!"), tr("Delete profile ") + '\'' + name + QStringLiteral("' ?"), 1) !=
-        1) {
+    if (ask(this, tr("Confirm action!"), tr("Delete profile \"%1\"?").arg(name), 1) != 1) {
         restore_selection();
         return;
     }

@@ -1,7 +1,9 @@
 #include "profiles/filedialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QStyle>
 #include <QWindow>
 
@@ -38,13 +40,50 @@ QStringList choose(QFileDialog& dialog, QWidget* parent)
     return dialog.selectedFiles();
 }
 
+// The name with ".<suffix>" at its end: a name that already ends so stays as it is. Qt adds its default
+// suffix only to a name without any dot, and would save "Mix 2.0" as such.
+QString withSuffix(const QString& name, const QString& suffix)
+{
+    const QString ending = QLatin1Char('.') + suffix;
+    return name.endsWith(ending, Qt::CaseInsensitive) ? name : name + ending;
+}
+
+// A save chooser whose file names always end in its suffix, however many dots they hold. The suffix
+// is added to the typed name before the chooser looks at it, so that it asks before replacing a file
+// of the name with the suffix.
+class SaveDialog : public QFileDialog
+{
+public:
+    SaveDialog(const QString& caption, const QString& path, const QString& filter, const QString& suffix)
+        : QFileDialog(nullptr, caption, path, filter), suffix(suffix)
+    {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setDefaultSuffix(suffix);
+    }
+
+    void accept() override
+    {
+        // The chooser's own file name field.
+        if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            const QString typed = edit->text();
+            if (!typed.isEmpty() && !QFileInfo(directory(), typed).isDir())
+                edit->setText(withSuffix(typed, suffix));
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString suffix;
+};
+
 } // namespace
 
-QString FileDialogs::getOpenFileName(QWidget* parent, const QString& caption, const QString& filter)
+QString FileDialogs::getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                     const QString& filter)
 {
     if (answering)
-        return nextAnswer(caption, QString(), filter).value(0);
-    QFileDialog dialog(nullptr, caption, QString(), filter);
+        return nextAnswer(caption, folder, filter).value(0);
+    QFileDialog dialog(nullptr, caption, folder, filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     return choose(dialog, parent).value(0);
 }
@@ -53,16 +92,13 @@ QString FileDialogs::getSaveFileName(QWidget* parent, const QString& caption, co
                                      const QString& filter, const QString& suffix)
 {
     if (answering) {
-        // As the chooser's default suffix does.
-        QString answer = nextAnswer(caption, path, filter).value(0);
-        if (!answer.isEmpty() && QFileInfo(answer).suffix().isEmpty())
-            answer += QLatin1Char('.') + suffix;
-        return answer;
+        const QString answer = nextAnswer(caption, path, filter).value(0);
+        return answer.isEmpty() ? answer : withSuffix(answer, suffix);
     }
-    QFileDialog dialog(nullptr, caption, path, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(suffix);
-    return choose(dialog, parent).value(0);
+    SaveDialog dialog(caption, path, filter, suffix);
+    const QString chosen = choose(dialog, parent).value(0);
+    // A chooser of the desktop's own may not have asked us.
+    return chosen.isEmpty() ? chosen : withSuffix(chosen, suffix);
 }
 
 QStringList FileDialogs::getOpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
@@ -73,6 +109,16 @@ QStringList FileDialogs::getOpenFileNames(QWidget* parent, const QString& captio
     QFileDialog dialog(nullptr, caption, folder, filter);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     return choose(dialog, parent);
+}
+
+QString FileDialogs::programsFolder()
+{
+#ifdef Q_OS_WIN
+    const QString folder = QDir::fromNativeSeparators(qEnvironmentVariable("ProgramFiles"));
+    return folder.isEmpty() ? QStringLiteral("C:/Program Files") : folder;
+#else
+    return QStringLiteral("/usr/bin");
+#endif
 }
 
 void FileDialogs::setNextAnswers(const QList<QStringList>& next)

@@ -11,16 +11,20 @@ class QWidget;
 class FileDialogs
 {
 public:
-    // One existing file, or empty text when cancelled.
-    static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& filter);
+    // One existing file of folder (or any other the user goes to), or empty text when cancelled.
+    static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                   const QString& filter);
     // A file to write, starting from path (a folder and a suggested file name); empty text when
-    // cancelled. A chosen name without a suffix gets ".<suffix>" (the chooser then asks before it
-    // replaces a file of that name).
+    // cancelled. A chosen name that does not end in ".<suffix>" gets it, also when it holds other dots
+    // (the chooser then asks before it replaces a file of that name).
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& path,
                                    const QString& filter, const QString& suffix);
     // Several existing files of folder in the order the chooser returns them; empty when cancelled.
     static QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
                                         const QString& filter);
+
+    // Where the programs of the system are installed: /usr/bin, or on Windows the Program Files folder.
+    static QString programsFolder();
 
     // For tests: from now on every chooser takes the next of these answers instead of opening (one
     // path for the single-file choosers, any number for getOpenFileNames; an empty answer, or none

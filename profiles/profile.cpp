@@ -71,7 +71,8 @@ void Profile::on_exe()
     // Programs here carry no extension of their own.
     const QString filter = tr("All files (*)");
 #endif
-    const QString path = FileDialogs::getOpenFileName(this, tr("Select software"), filter);
+    const QString path =
+        FileDialogs::getOpenFileName(this, tr("Select software"), FileDialogs::programsFolder(), filter);
     if (path.isEmpty())
         return;
     // A running program reports the name of its own file, not of a link to it: a profile is bound to
@@ -90,7 +91,10 @@ void Profile::on_exe()
 
 void Profile::on_add()
 {
-    name = ui.text_profile->text().trimmed();
+    const QString typed = ui.text_profile->text().trimmed();
+    if (refuseName && refuseName(typed))
+        return;
+    name = typed;
     exe = ui.combo_type->currentIndex() == 0 ? QString() : ui.text_software->text();
     done(QDialog::Accepted);
 }

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class Profile : public ChromeDialog
 {
     Q_OBJECT
@@ -22,6 +24,10 @@ public:
     // for a standard profile).
     QString name;
     QString exe;
+
+    // Asked on Save with the name as it would be set: true refuses the name (after telling the user
+    // why), and the dialog stays open with what was typed.
+    std::function<bool(const QString& name)> refuseName;
 
 public slots:
     void on_type(int idx);

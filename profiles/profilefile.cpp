@@ -1,5 +1,7 @@
 #include "profiles/profilefile.h"
 
+#include "store/eqtext.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -71,6 +73,28 @@ bool hasControl(const QString& value)
         if (c.category() == QChar::Other_Control && c != QLatin1Char('\t'))
             return true;
     return false;
+}
+
+// The levels of a level line as the program stores them, or nothing when it is not eleven whole
+// numbers from 0 to 24.
+std::optional<QString> levels(const QString& line)
+{
+    if (line.trimmed().isEmpty())
+        return QString::fromLatin1(eqtext::kFlat);
+    const QVector<QStringRef> parts = line.splitRef(QLatin1Char(','));
+    if (parts.size() != eqtext::kValues)
+        return std::nullopt;
+    eqtext::Positions positions{};
+    for (int i = 0; i < eqtext::kValues; ++i) {
+        const QStringRef part = parts[i].trimmed();
+        if (part.isEmpty() || part.size() > 9 ||
+            !std::all_of(part.begin(), part.end(), [](QChar c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        positions[i] = part.toInt();
+        if (positions[i] > eqtext::kTop)
+            return std::nullopt;
+    }
+    return eqtext::fromPositions(positions);
 }
 
 std::optional<Contents> fail(Fault* fault, Fault why)
@@ -165,7 +189,10 @@ std::optional<Contents> read(const QString& path, Fault* fault)
         if (end + 1 < text.size() && text[end] == QLatin1Char('\r') && text[end + 1] == QLatin1Char('\n'))
             ++pos;
     }
-    return Contents{lines[0], lines[1], lines[2]};
+    const std::optional<QString> eq = levels(lines[2]);
+    if (!eq)
+        return fail(fault, Fault::BadLevels);
+    return Contents{lines[0], lines[1], *eq};
 }
 
 } // namespace profilefile

@@ -43,6 +43,7 @@ enum class Fault {
     Unreadable,     // it cannot be opened or read, or it is a folder
     TooLarge,       // its lines do not end within the first kMaxHead bytes
     NotProfileFile, // no text at all, ill-formed text, or a control character in its lines
+    BadLevels,      // its third line is not eleven levels from 0 to 24
 };
 
 // Reads the three lines. A byte-order mark names the encoding (UTF-8, UTF-16 or UTF-32), otherwise
@@ -53,6 +54,10 @@ enum class Fault {
 // text at all or its lines hold a control character other than TAB (a NUL, binary data) or text that
 // its encoding cannot carry (a byte that is not UTF-8, an unpaired UTF-16 surrogate, a UTF-32 code
 // beyond U+10FFFF).
+// The third line holds the levels as the sliders show them: eleven whole numbers from 0 to 24,
+// separated by commas (blanks around a number are dropped). A file whose third line holds anything
+// else is refused, since the sound would then differ from what the sliders show; a missing or empty
+// third line reads as the flat levels, which the sliders show for a profile without levels.
 std::optional<Contents> read(const QString& path, Fault* fault = nullptr);
 
 } // namespace profilefile

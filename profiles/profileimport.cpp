@@ -20,6 +20,8 @@ QString why(profilefile::Fault fault)
         return QCoreApplication::translate("Eq", "too large");
     case profilefile::Fault::Unreadable:
         return QCoreApplication::translate("Eq", "unreadable");
+    case profilefile::Fault::BadLevels:
+        return QCoreApplication::translate("Eq", "its levels are not eleven numbers from 0 to 24");
     default:
         return QCoreApplication::translate("Eq", "not a profile file");
     }
@@ -30,6 +32,7 @@ QString why(profilefile::Fault fault)
 QVector<Outcome> importFiles(const QStringList& files, const QStringList& taken, const QDateTime& now)
 {
     QVector<Outcome> outcomes;
+    QStringList names = taken;
     for (const QString& file : files) {
         profilefile::Fault fault = profilefile::Fault::None;
         const std::optional<profilefile::Contents> profile = profilefile::read(file, &fault);
@@ -37,10 +40,18 @@ QVector<Outcome> importFiles(const QStringList& files, const QStringList& taken,
             outcomes.append({file, QString(), why(fault)});
             continue;
         }
-        const QString name = profilenames::uniqueName(profile->name.trimmed(), taken, now);
-        if (store::importProfile(name, profile->exe, profile->eq))
+        // As in the profile dialog: blanks around a name go, and blanks alone are no name.
+        const QString trimmed = profile->name.trimmed();
+        if (trimmed.isEmpty()) {
+            outcomes.append({file, QString(), QCoreApplication::translate("Eq", "no profile name")});
+            continue;
+        }
+        // Names this import has stored count as taken too.
+        const QString name = profilenames::uniqueName(trimmed, names, now);
+        if (store::importProfile(name, profile->exe, profile->eq)) {
             outcomes.append({file, name, QString()});
-        else
+            names << name;
+        } else
             outcomes.append({file, QString(), QCoreApplication::translate("Eq", "cannot be stored")});
     }
     return outcomes;

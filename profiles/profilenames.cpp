@@ -12,19 +12,46 @@ QString uniqueName(const QString& name, const QStringList& texts, const QDateTim
 {
     if (findName(texts, name) < 0)
         return name;
-    return name + now.toString(QStringLiteral(" dd.MM.yyyy hh:mm:ss"));
+    const QString dated = name + now.toString(QStringLiteral(" dd.MM.yyyy hh:mm:ss"));
+    QString unique = dated;
+    for (int n = 2; findName(texts, unique) >= 0; ++n)
+        unique = dated + QStringLiteral(" (%1)").arg(n);
+    return unique;
 }
 
-QString fileNameFor(const QString& name)
+namespace
+{
+
+void chopDotsAndBlanks(QString& file)
+{
+    while (file.endsWith(QLatin1Char('.')) || file.endsWith(QLatin1Char(' ')))
+        file.chop(1);
+}
+
+} // namespace
+
+QString fileNameFor(const QString& name, const QString& suffix)
 {
     static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
     QString file = name;
     for (QChar& c : file)
         if (c.category() == QChar::Other_Control || forbidden.contains(c))
             c = QLatin1Char('_');
-    while (file.endsWith(QLatin1Char('.')) || file.endsWith(QLatin1Char(' ')))
-        file.chop(1);
-    return file;
+    chopDotsAndBlanks(file);
+    const QString ending = QLatin1Char('.') + suffix;
+    const auto fits = [&ending](const QString& base) {
+        const QString whole = base + ending;
+        return whole.size() <= kMaxFileName && whole.toUtf8().size() <= kMaxFileName;
+    };
+    if (!fits(file)) {
+        // Cut whole characters only: a pair of surrogates stays together.
+        int size = qMin(file.size(), kMaxFileName - int(ending.size()));
+        while (size > 0 && (file.at(size - 1).isHighSurrogate() || !fits(file.left(size))))
+            --size;
+        file.truncate(size);
+        chopDotsAndBlanks(file);
+    }
+    return file.isEmpty() ? QString() : file + ending;
 }
 
 QString bareFileName(const QString& path)

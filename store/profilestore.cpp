@@ -171,6 +171,20 @@ bool writesHeld()
     return writesHeldNow;
 }
 
+namespace
+{
+
+// The line a failed profile insert writes: none while there is no profiles table yet, as on the first
+// add ever, when the table is made and the insert repeated.
+const char* insertFailedLine()
+{
+    return QSqlDatabase::database().tables().contains(QStringLiteral("profiles"))
+               ? "failed to insert new profile"
+               : nullptr;
+}
+
+} // namespace
+
 bool writeCreatingTable(const std::function<bool()>& write, const char* failedLine, const char* createTable,
                         const std::function<bool()>& retry, const char* retryFailedLine)
 {
@@ -264,7 +278,7 @@ int addProfile(const QString& name, const QString& exe)
         [&] {
             return execBound(sql::kInsertProfile, {text(name), text(exe)});
         },
-        "failed to insert new profile", sql::kCreateProfiles,
+        insertFailedLine(), sql::kCreateProfiles,
         [&] {
             return execBound(sql::kInsertFirstProfile, {text(name), text(exe)});
         },
@@ -282,7 +296,7 @@ bool importProfile(const QString& name, const QString& exe, const QString& eq)
 {
     const QVariantList values{text(name), text(exe), text(eq)};
     const auto insert = [&] { return execBound(sql::kInsertImportedProfile, values); };
-    return writeCreatingTable(insert, "failed to insert new profile", sql::kCreateProfiles, insert,
+    return writeCreatingTable(insert, insertFailedLine(), sql::kCreateProfiles, insert,
                               "failed to insert after create new profile");
 }
 

@@ -261,7 +261,6 @@ void TestCoreStore::profilesByNameIgnoresCase()
 
 void TestCoreStore::firstProfileCreatesTableAndIsActive()
 {
-    QTest::ignoreMessage(QtDebugMsg, "failed to insert new profile");
     const int id = store::addProfile("Rock", "");
     QVERIFY(id > 0);
     QCOMPARE(scalar("SELECT type FROM profiles").toInt(), 1);
@@ -303,7 +302,6 @@ void TestCoreStore::activatingAMissingIdLeavesNoneActive()
 
 void TestCoreStore::importedEmptyTextsAreEmptyStrings()
 {
-    QTest::ignoreMessage(QtDebugMsg, "failed to insert new profile");
     store::importProfile(QString(), QString(), QString());
     QCOMPARE(scalar("SELECT count(*) FROM profiles WHERE name='' AND exe='' AND eq='' AND type=0").toInt(),
              1);

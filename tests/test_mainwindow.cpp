@@ -2,6 +2,7 @@
 #include "app/commandline.h"
 #include "app/storenotices.h"
 #include "app/windowtarget.h"
+#include "contrast.h"
 #include "eqfixture.h"
 #include "mainwindow/comboboxex.h"
 #include "mainwindow/rawpicture.h"
@@ -16,7 +17,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
@@ -54,6 +57,11 @@ private slots:
     void dragByTitleOnly();
     void trayActivation_data();
     void trayActivation();
+    void trayFollowsTheLanguage();
+    void qtTextsFollowTheLanguage();
+    void trayMenuHighlightReadable();
+    void placeIsKeptBetweenStarts_data();
+    void placeIsKeptBetweenStarts();
     void withoutTrayMinimiseKeepsTheWindow();
     void trayGoingAwayShowsTheHiddenWindow();
     void lockedDatabaseIsReadOnceFree();
@@ -136,9 +144,9 @@ void TestMainWindow::formInventory_data()
         {"check_enable", "QCheckBox", {594, 540, 190, 24}, true, "Equalizer enabled"},
         {"combo_profile", "QComboBoxEx", {30, 70, 440, 40}, true, "Add profile"},
         {"button_reset", "QPushButton", {480, 70, 100, 40}, false, "Reset "},
-        {"label_subtext_1", "QLabel", {120, 138, 50, 30}, true, "+ 12 db"},
-        {"label_subtext_2", "QLabel", {120, 292, 50, 30}, true, "+ 0 db"},
-        {"label_subtext_3", "QLabel", {120, 442, 50, 30}, true, "- 12 db"},
+        {"label_subtext_1", "QLabel", {120, 138, 50, 30}, true, "+12 dB"},
+        {"label_subtext_2", "QLabel", {120, 292, 50, 30}, true, "+0 dB"},
+        {"label_subtext_3", "QLabel", {120, 442, 50, 30}, true, "-12 dB"},
         {"label_subtext_4", "QLabel", {40, 460, 70, 30}, true, "Amplify"},
         {"label_subtext_5", "QLabel", {190, 460, 50, 30}, true, "70"},
         {"label_subtext_6", "QLabel", {247, 460, 50, 30}, true, "180"},
@@ -364,24 +372,107 @@ void TestMainWindow::dragByTitleOnly()
 void TestMainWindow::trayActivation_data()
 {
     QTest::addColumn<int>("reason");
-    QTest::addColumn<bool>("toggles");
-    QTest::newRow("trigger") << int(QSystemTrayIcon::Trigger) << true;
-    QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << true;
-    QTest::newRow("context") << int(QSystemTrayIcon::Context) << false;
-    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << false;
-    QTest::newRow("unknown") << int(QSystemTrayIcon::Unknown) << false;
+    QTest::addColumn<bool>("fromShown");  // whether the window is shown afterwards, when it was shown
+    QTest::addColumn<bool>("fromHidden"); // the same, when it was hidden in the tray
+    QTest::newRow("trigger") << int(QSystemTrayIcon::Trigger) << false << true;
+    // The click that starts a double click has toggled already: the double click shows the window.
+    QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << true << true;
+    QTest::newRow("context") << int(QSystemTrayIcon::Context) << true << false;
+    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << true << false;
+    QTest::newRow("unknown") << int(QSystemTrayIcon::Unknown) << true << false;
 }
 
 void TestMainWindow::trayActivation()
 {
     QFETCH(int, reason);
-    QFETCH(bool, toggles);
     Eq* eq = f->create();
     const auto r = static_cast<QSystemTrayIcon::ActivationReason>(reason);
     eq->icon_action(r);
-    QCOMPARE(eq->isVisible(), !toggles);
+    QTEST(eq->isVisible(), "fromShown");
+    eq->on_min();
+    QVERIFY(!eq->isVisible());
     eq->icon_action(r);
-    QVERIFY(eq->isVisible());
+    QTEST(eq->isVisible(), "fromHidden");
+}
+
+// The tray icon's menu and tool tip follow a change of language.
+void TestMainWindow::trayFollowsTheLanguage()
+{
+    f = std::make_unique<EqFixture>(QStringList{"eq_rus.qm", "eq_eng.qm"});
+    EqFixture::seed(EqFixture::optionsTable(QStringLiteral("rus"), 2));
+    Eq* eq = f->create();
+    QSystemTrayIcon* icon = nullptr;
+    QTRY_VERIFY((icon = eq->findChild<QSystemTrayIcon*>()));
+    const auto menu = [icon] {
+        QStringList texts;
+        for (QAction* action : icon->contextMenu()->actions())
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return texts;
+    };
+    QCOMPARE(menu(), QStringList({"&Развернуть", "-", "&Выход"}));
+    QCOMPARE(icon->toolTip(), QStringLiteral("KVOR Sound\nЭквалайзер вкл."));
+    eq->load_language(QStringLiteral("eng"));
+    QCOMPARE(menu(), QStringList({"&Restore", "-", "&Quit"}));
+    QCOMPARE(icon->toolTip(), QStringLiteral("KVOR Sound\nEqualizer enabled"));
+}
+
+// Qt's own texts (the file choosers) speak the interface's language.
+void TestMainWindow::qtTextsFollowTheLanguage()
+{
+    f = std::make_unique<EqFixture>(QStringList{"eq_rus.qm", "eq_eng.qm"});
+    EqFixture::seed(EqFixture::optionsTable(QStringLiteral("rus"), 2));
+    Eq* eq = f->create();
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Перейти к:"));
+    eq->load_language(QStringLiteral("eng"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    eq->load_language(QStringLiteral("rus"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Перейти к:"));
+}
+
+void TestMainWindow::placeIsKeptBetweenStarts_data()
+{
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("on the screen") << QPoint(37, 21) << true;
+    QTest::newRow("partly off the screen") << QPoint(-600, 300) << true;
+    QTest::newRow("off the screen") << QPoint(5000, 4000) << false; // a screen that is gone
+    QTest::newRow("title above the screen") << QPoint(30, -200) << false;
+}
+
+// The window opens where it stood when the program ended, unless its title would not be on a screen.
+void TestMainWindow::placeIsKeptBetweenStarts()
+{
+    QFETCH(QPoint, place);
+    QFETCH(bool, kept);
+    Eq* eq = f->create();
+    const QPoint first = eq->pos();
+    eq->move(place);
+    f->destroy();
+    eq = f->create();
+    QCOMPARE(eq->pos(), kept ? place : first);
+}
+
+// The entry under the pointer in the tray menu reads as well as the others.
+void TestMainWindow::trayMenuHighlightReadable()
+{
+    if (QFontDatabase().families().isEmpty())
+        QSKIP("this platform has no fonts to draw the text with");
+    Eq* eq = f->create();
+    QSystemTrayIcon* icon = nullptr;
+    QTRY_VERIFY((icon = eq->findChild<QSystemTrayIcon*>()));
+    QMenu* menu = icon->contextMenu();
+    menu->popup(QPoint(10, 10));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        menu->setActiveAction(action);
+        // Inside the entry's highlight, away from the menu's white around it.
+        const QRect entry = menu->actionGeometry(action).adjusted(3, 3, -3, -3);
+        const double contrast = textContrast(menu->grab().toImage(), entry);
+        QVERIFY2(contrast >= 4.5, qPrintable(action->text() + QStringLiteral(": %1").arg(contrast)));
+    }
+    menu->hide();
 }
 
 void TestMainWindow::withoutTrayMinimiseKeepsTheWindow()

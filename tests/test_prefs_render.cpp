@@ -146,7 +146,7 @@ private slots:
             own = std::make_unique<Profile>(QStringLiteral("Кино"), QStringLiteral("vlc.exe"), eq);
         } else if (window == "question") {
             own = std::make_unique<Action>(eq, tr("Eq", "Confirm action!"),
-                                           tr("Eq", "Delete profile ") + QStringLiteral("'Кино' ?"), 1);
+                                           tr("Eq", "Delete profile \"%1\"?").arg(QStringLiteral("Кино")), 1);
         } else {
             own = std::make_unique<Action>(eq, tr("Eq", "Ignore edit operation"),
                                            tr("Eq", "Profile name exists!"), 0);

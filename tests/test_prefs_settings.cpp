@@ -1,6 +1,7 @@
 // The settings dialog as the user drives it from the main window: the interface language at start-up
 // and after saving, cancelling, the start-with-desktop choice handed to the engine, and the notice
 // about the system's audio component with the offer to run its setup.
+#include "contrast.h"
 #include "eqfixture.h"
 #include "modal.h"
 #include "prefs/settings.h"
@@ -9,8 +10,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QGraphicsBlurEffect>
 #include <QLabel>
+#include <QStyleOptionButton>
 #include <QtTest>
 
 namespace
@@ -124,6 +127,35 @@ class TestPrefsSettings : public QObject
 
 private slots:
     void initTestCase() { QVERIFY(SpyEngine().loaded()); }
+
+    void autostartTextReadable_data()
+    {
+        QTest::addColumn<int>("autostart");
+        QTest::newRow("disabled") << 0;
+        QTest::newRow("enabled") << 1;
+    }
+
+    // The autostart switch names its state readably on the dialog's panel, off as well as on.
+    void autostartTextReadable()
+    {
+        if (QFontDatabase().families().isEmpty())
+            QSKIP("this platform has no fonts to draw the text with");
+        QFETCH(int, autostart);
+        f = std::make_unique<EqFixture>();
+        Eq* eq = f->create();
+        Settings* settings = eq->settings();
+        settings->init_values(QStringLiteral("eng"), autostart);
+        settings->show();
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        auto* box = child<QCheckBox>(settings, "check_autostart");
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect text = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        const QImage shot = settings->grab().toImage();
+        const double contrast = textContrast(shot, QRect(box->mapTo(settings, text.topLeft()), text.size()));
+        settings->hide();
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+    }
     void cleanup() { f.reset(); }
 
     void startLanguage_data()
@@ -156,8 +188,8 @@ private slots:
         QCOMPARE(storedOptions(), stored.isEmpty() ? QStringLiteral("no table") : stored + "|1");
     }
 
-    // Saving switches every text at once, the check boxes keep naming their states, the choice
-    // survives a restart, and the tray keeps the language it started with.
+    // Saving switches every text at once, the tray menu's too, the check boxes keep naming their
+    // states, and the choice survives a restart.
     void saveLanguage_data()
     {
         QTest::addColumn<QStringList>("files");
@@ -176,7 +208,7 @@ private slots:
         QCOMPARE(blurWhileOpen, 5.0);
         QCOMPARE(blurRadius(eq), 0.0);
         QCOMPARE(shownTexts(eq), english(true, true));
-        QCOMPARE(trayTexts(eq), QStringList({"&Развернуть", "&Выход"}));
+        QCOMPARE(trayTexts(eq), QStringList({"&Restore", "&Quit"}));
         QCOMPARE(storedOptions(), QStringLiteral("eng|1"));
 
         f->destroy();

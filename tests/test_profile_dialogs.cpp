@@ -1,4 +1,5 @@
 // The profile dialog and the confirmation dialog on their own, run as the user meets them.
+#include "contrast.h"
 #include "modal.h"
 #include "profiles/action.h"
 #include "profiles/profile.h"
@@ -6,6 +7,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -25,40 +27,6 @@ std::unique_ptr<Profile> makeProfile(bool edit, const QString& name = {}, const 
 
 const QString kLongName(150, QLatin1Char('n'));
 const QString kLongExe(120, QLatin1Char('e'));
-
-// The relative luminance of a colour, as contrast ratios use it.
-double luminance(QRgb rgb)
-{
-    const auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
-}
-
-// The contrast ratio (1 to 21) between the most common colour of the area, its background, and the
-// colour that stands out most from it, its text.
-double textContrast(const QImage& image, const QRect& area)
-{
-    QHash<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y) | 0xff000000];
-    QRgb background = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            background = it.key();
-        }
-    double ratio = 1;
-    const double back = luminance(background);
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const double text = luminance(it.key());
-        ratio = qMax(ratio, (qMax(text, back) + 0.05) / (qMin(text, back) + 0.05));
-    }
-    return ratio;
-}
 
 } // namespace
 
@@ -80,10 +48,13 @@ private slots:
     void linkedExecutable();
     void fileDialogsReadable_data();
     void fileDialogsReadable();
+    void saveDialogAddsSuffix_data();
     void saveDialogAddsSuffix();
     void actionResult_data();
     void actionResult();
     void actionNotice();
+    void actionKeysStartAtNo_data();
+    void actionKeysStartAtNo();
     void actionLongNotice_data();
     void actionLongNotice();
     void actionShowsMarkupLiterally();
@@ -306,10 +277,13 @@ void TestProfileDialogs::chosenExecutable()
     const QList<FileDialogs::Question> asked = FileDialogs::questions();
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked[0].caption, QStringLiteral("Select software"));
+    // The chooser opens where programs are, not where a profile file was chosen last.
 #ifdef Q_OS_WIN
     QCOMPARE(asked[0].filter, QStringLiteral("exe (*.exe)"));
+    QCOMPARE(QDir::toNativeSeparators(asked[0].path), qEnvironmentVariable("ProgramFiles"));
 #else
     QCOMPARE(asked[0].filter, QStringLiteral("All files (*)"));
+    QCOMPARE(asked[0].path, QStringLiteral("/usr/bin"));
 #endif
 }
 
@@ -390,7 +364,9 @@ void TestProfileDialogs::fileDialogsReadable()
     });
     const QString filter = QStringLiteral("eqp (*.eqp)");
     if (chooser == 0)
-        QVERIFY(FileDialogs::getOpenFileName(&parent, QStringLiteral("Select software"), filter).isEmpty());
+        QVERIFY(
+            FileDialogs::getOpenFileName(&parent, QStringLiteral("Select software"), QDir::homePath(), filter)
+                .isEmpty());
     else if (chooser == 1)
         QVERIFY(FileDialogs::getSaveFileName(&parent, QStringLiteral("Export"), QDir::home().filePath("Rock"),
                                              filter, QStringLiteral("eqp"))
@@ -405,21 +381,54 @@ void TestProfileDialogs::fileDialogsReadable()
         QVERIFY2(it.value() >= 4.5, qPrintable(it.key() + QStringLiteral(": %1").arg(it.value())));
 }
 
-// The real chooser gives a name typed without a suffix the profile files' suffix.
+void TestProfileDialogs::saveDialogAddsSuffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("asked"); // whether the chooser asked before replacing a file
+
+    QTest::newRow("no suffix") << "mine"
+                               << "mine.eqp" << false;
+    QTest::newRow("a dot in the name") << "Mix 2.0"
+                                       << "Mix 2.0.eqp" << false;
+    QTest::newRow("with the suffix") << "mine.eqp"
+                                     << "mine.eqp" << false;
+    QTest::newRow("a file of the name with the suffix") << "Old 1.5"
+                                                        << "Old 1.5.eqp" << true;
+}
+
+// The real chooser gives a typed name the profile files' suffix, also when the name holds a dot, and
+// asks before it replaces a file of the name it then has.
 void TestProfileDialogs::saveDialogAddsSuffix()
 {
+    QFETCH(QString, typed);
+    QFETCH(bool, asked);
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     FileDialogs::openRealDialogs();
     QTemporaryDir dir;
-    modal::onNext([](QWidget* dialog) {
+    QFile old(dir.filePath(QStringLiteral("Old 1.5.eqp")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    QString question;
+    modal::onNext([&](QWidget* dialog) {
         auto* name = child<QLineEdit>(dialog, "fileNameEdit");
         QVERIFY(name);
-        name->setText(QStringLiteral("mine"));
+        name->setText(typed);
+        if (asked) {
+            modal::onNext([&question](QWidget* box) {
+                question = box->windowTitle();
+                auto* replace = qobject_cast<QMessageBox*>(box);
+                QVERIFY(replace);
+                replace->button(QMessageBox::Yes)->click();
+            });
+        }
         QMetaObject::invokeMethod(dialog, "accept");
     });
     const QString path = FileDialogs::getSaveFileName(nullptr, QStringLiteral("Export"), dir.filePath("Rock"),
                                                       QStringLiteral("eqp (*.eqp)"), QStringLiteral("eqp"));
-    QCOMPARE(path, dir.filePath(QStringLiteral("mine.eqp")));
+    QFETCH(QString, chosen);
+    QCOMPARE(path, dir.filePath(chosen));
+    QCOMPARE(question, asked ? QStringLiteral("Export") : QString());
 }
 
 void TestProfileDialogs::actionResult_data()
@@ -464,6 +473,32 @@ void TestProfileDialogs::actionNotice()
     QVERIFY(ok->isVisible());
     QCOMPARE(ok->text(), QStringLiteral("OK"));
     QCOMPARE(ok->pos(), QPoint(150, 150));
+}
+
+void TestProfileDialogs::actionKeysStartAtNo_data()
+{
+    QTest::addColumn<int>("twoButtons");
+    QTest::addColumn<int>("key");
+    QTest::newRow("question, Return") << 1 << int(Qt::Key_Return);
+    QTest::newRow("question, Space") << 1 << int(Qt::Key_Space);
+    QTest::newRow("notice, Return") << 0 << int(Qt::Key_Return);
+}
+
+// A question opens with the focus on "No" and a notice on "OK", not on "Yes" or the close cross: a key
+// pressed at once answers no.
+void TestProfileDialogs::actionKeysStartAtNo()
+{
+    QFETCH(int, twoButtons);
+    QFETCH(int, key);
+    Action action(nullptr, QStringLiteral("Confirm action!"), QStringLiteral("Delete profile?"), twoButtons);
+    QString focused;
+    modal::onNext([&](QWidget* dialog) {
+        QWidget* focus = dialog->focusWidget();
+        focused = focus ? focus->objectName() : QString();
+        QTest::keyClick(focus ? focus : dialog, Qt::Key(key));
+    });
+    QCOMPARE(action.exec(), 0);
+    QCOMPARE(focused, QStringLiteral("button_cancel"));
 }
 
 // A notice of many lines grows downwards, its button staying below the text; one of very many lines

@@ -51,6 +51,8 @@ private slots:
     void roundTrip();
     void exportFileName_data();
     void exportFileName();
+    void exportedLevelsAreWhatTheSlidersShow_data();
+    void exportedLevelsAreWhatTheSlidersShow();
     void profileFilesFolder();
     void import_data();
     void import();
@@ -92,7 +94,7 @@ void TestProfileExchange::roundTrip()
     QList<FileDialogs::Question> asked = FileDialogs::questions();
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked[0].caption, QStringLiteral("Set file for export"));
-    QCOMPARE(asked[0].path, QDir::home().filePath(QStringLiteral("Rock")));
+    QCOMPARE(asked[0].path, QDir::home().filePath(QStringLiteral("Rock.eqp")));
     QCOMPARE(asked[0].filter, QStringLiteral("eqp (*.eqp)"));
     QFile exported(path);
     QVERIFY(exported.open(QIODevice::ReadOnly | QIODevice::Text));
@@ -120,21 +122,31 @@ void TestProfileExchange::exportFileName_data()
     QTest::addColumn<QString>("written");
 
     QTest::newRow("no suffix chosen") << "Rock"
-                                      << "Rock"
+                                      << "Rock.eqp"
                                       << "mine"
                                       << "mine.eqp";
-    QTest::newRow("suffix of its own") << "Rock"
-                                       << "Rock"
-                                       << "mine.txt"
-                                       << "mine.txt";
+    QTest::newRow("another suffix chosen") << "Rock"
+                                           << "Rock.eqp"
+                                           << "mine.txt"
+                                           << "mine.txt.eqp";
+    QTest::newRow("suffix in capitals") << "Rock"
+                                        << "Rock.eqp"
+                                        << "mine.EQP"
+                                        << "mine.EQP";
+    QTest::newRow("a dot in the name") << "Mix 2.0"
+                                       << "Mix 2.0.eqp"
+                                       << "Mix 2.0"
+                                       << "Mix 2.0.eqp";
     QTest::newRow("slash in the name") << "AC/DC"
-                                       << "AC_DC"
+                                       << "AC_DC.eqp"
                                        << "AC_DC"
                                        << "AC_DC.eqp";
     QTest::newRow("characters Windows refuses") << "a\\b:c*d?e\"f<g>h\ti."
-                                                << "a_b_c_d_e_f_g_h_i"
+                                                << "a_b_c_d_e_f_g_h_i.eqp"
                                                 << "x.eqp"
                                                 << "x.eqp";
+    QTest::newRow("name longer than a file name") << QString(255, 'W') << QString(251, 'W') + ".eqp"
+                                                  << QString(251, 'W') + ".eqp" << QString(251, 'W') + ".eqp";
 }
 
 void TestProfileExchange::exportFileName()
@@ -151,6 +163,32 @@ void TestProfileExchange::exportFileName()
     QFETCH(QString, written);
     QCOMPARE(FileDialogs::questions().value(0).path, QDir::home().filePath(suggested));
     QCOMPARE(profilefile::read(eqp.path(written))->name, name);
+}
+
+void TestProfileExchange::exportedLevelsAreWhatTheSlidersShow_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("as stored") << kLoud << kLoud;
+    QTest::newRow("twelve values") << kLoud + ",7" << kLoud;
+    QTest::newRow("beyond the slider, not a number") << "30,-4,x,12,12,12,12,12,12,12,12"
+                                                     << "24,0,0,12,12,12,12,12,12,12,12";
+}
+
+// The file holds the levels as the sliders show them, so importing it gives them back.
+void TestProfileExchange::exportedLevelsAreWhatTheSlidersShow()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, written);
+    EqFixture window;
+    EqFixture::seedProfiles({"Rock||1|" + stored});
+    window.create();
+    const QString path = eqp.path(QStringLiteral("levels.eqp"));
+    FileDialogs::setNextAnswers({{path}});
+    press(window.eq.get(), QStringLiteral("button_export"));
+    const std::optional<profilefile::Contents> back = profilefile::read(path);
+    QVERIFY(back);
+    QCOMPARE(back->eq, written);
 }
 
 // Both choosers open where the last profile file was chosen; the first in the user's home folder.
@@ -170,45 +208,56 @@ void TestProfileExchange::profileFilesFolder()
     for (const FileDialogs::Question& question : FileDialogs::questions())
         folders << question.path;
     QCOMPARE(folders,
-             QStringList({QDir::homePath(), QDir::home().filePath(QStringLiteral("Rock")), other.path(),
-                          other.path(), QDir(eqp.folder()).filePath(QStringLiteral("Rock"))}));
+             QStringList({QDir::homePath(), QDir::home().filePath(QStringLiteral("Rock.eqp")), other.path(),
+                          other.path(), QDir(eqp.folder()).filePath(QStringLiteral("Rock.eqp"))}));
 }
 
 void TestProfileExchange::import_data()
 {
     QTest::addColumn<QByteArrayList>("contents");
     QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("skipped"); // "<file number>: <reason>"
 
-    QTest::newRow("other letter case")
-        << QByteArrayList{"rock\nx.exe\n" + kEq + "\n"} << QStringList{"rock|x.exe|0|" + kLoud};
+    QTest::newRow("other letter case") << QByteArrayList{"rock\nx.exe\n" + kEq + "\n"}
+                                       << QStringList{"rock|x.exe|0|" + kLoud} << QStringList();
     QTest::newRow("taken name") << QByteArrayList{"Rock\ngame.exe\n" + kEq + "\n"}
-                                << QStringList{"Rock<date>|game.exe|0|" + kLoud};
-    QTest::newRow("empty first line, as the separator")
-        << QByteArrayList{"\nx.exe\n" + kEq + "\n"} << QStringList{"<date>|x.exe|0|" + kLoud};
-    QTest::newRow("the Add profile entry")
-        << QByteArrayList{"Add profile\n\n" + kEq + "\n"} << QStringList{"Add profile<date>||0|" + kLoud};
-    QTest::newRow("two clashing files") << QByteArrayList{"Jazz\n\n" + kEq + "\n", "Jazz\n\n12\n"}
-                                        << QStringList{"Jazz<date>||0|" + kLoud, "Jazz<date>||0|12"};
+                                << QStringList{"Rock<date>|game.exe|0|" + kLoud} << QStringList();
+    QTest::newRow("the Add profile entry") << QByteArrayList{"Add profile\n\n" + kEq + "\n"}
+                                           << QStringList{"Add profile<date>||0|" + kLoud} << QStringList();
+    QTest::newRow("two clashing files")
+        << QByteArrayList{"Jazz\n\n" + kEq + "\n", "Jazz\n\n" + kFlat.toLatin1() + "\n"}
+        << QStringList{"Jazz<date>||0|" + kLoud, "Jazz<date> (2)||0|" + kFlat} << QStringList();
     QTest::newRow("two files with one new name")
-        << QByteArrayList{"Pop\n\n" + kEq + "\n", "Pop\na\n\n"} << QStringList{"Pop||0|" + kLoud, "Pop|a|0|"};
+        << QByteArrayList{"Pop\n\n" + kEq + "\n", "Pop\na\n\n"}
+        << QStringList{"Pop||0|" + kLoud, "Pop<date>|a|0|" + kFlat} << QStringList();
     QTest::newRow("standard profile, CR LF")
-        << QByteArrayList{"Std\r\n\r\n" + kEq + "\r\n"} << QStringList{"Std||0|" + kLoud};
+        << QByteArrayList{"Std\r\n\r\n" + kEq + "\r\n"} << QStringList{"Std||0|" + kLoud} << QStringList();
     QTest::newRow("byte-order mark") << QByteArrayList{"\xEF\xBB\xBF"
                                                        "Bom\n\n" +
                                                        kEq + "\n"}
-                                     << QStringList{"Bom||0|" + kLoud};
-    QTest::newRow("one line") << QByteArrayList{"Short"} << QStringList{"Short||0|"};
-    QTest::newRow("TAB in the executable")
-        << QByteArrayList{"Tab\nmy\tgame\n" + kEq + "\n"} << QStringList{"Tab|my\tgame|0|" + kLoud};
+                                     << QStringList{"Bom||0|" + kLoud} << QStringList();
+    // Without levels the sliders show the profile flat, and so it is stored.
+    QTest::newRow("one line") << QByteArrayList{"Short"} << QStringList{"Short||0|" + kFlat} << QStringList();
+    QTest::newRow("TAB in the executable") << QByteArrayList{"Tab\nmy\tgame\n" + kEq + "\n"}
+                                           << QStringList{"Tab|my\tgame|0|" + kLoud} << QStringList();
+    // As in the profile dialog: blanks around a name go, and blanks alone are no name.
     QTest::newRow("blanks around the name")
-        << QByteArrayList{"  Pop \n\n" + kEq + "\n", " Jazz\n\n12\n", "  \n\n12\n"}
-        << QStringList{"Pop||0|" + kLoud, "Jazz<date>||0|12", "<date>||0|12"};
+        << QByteArrayList{"  Pop \n\n" + kEq + "\n", " Jazz\n\n" + kEq + "\n", "  \n\n" + kEq + "\n"}
+        << QStringList{"Pop||0|" + kLoud, "Jazz<date>||0|" + kLoud} << QStringList{"2: no profile name"};
+    QTest::newRow("empty first line") << QByteArrayList{"\nx.exe\n" + kEq + "\n", "Ok\n\n" + kEq + "\n"}
+                                      << QStringList{"Ok||0|" + kLoud} << QStringList{"0: no profile name"};
+    QTest::newRow("levels the sliders cannot show")
+        << QByteArrayList{"Bad\n\n99,-5,abc\n", "Twelve\n\n" + kEq + ",12\n", "Ok\n\n" + kEq + "\n"}
+        << QStringList{"Ok||0|" + kLoud}
+        << QStringList{"0: its levels are not eleven numbers from 0 to 24",
+                       "1: its levels are not eleven numbers from 0 to 24"};
 }
 
 void TestProfileExchange::import()
 {
     QFETCH(QByteArrayList, contents);
     QFETCH(QStringList, added);
+    QFETCH(QStringList, skipped);
     const QStringList seeded{"Rock|game.exe|1|" + kLoud, "Jazz||0|" + kFlat};
     EqFixture window;
     EqFixture::seedProfiles(seeded);
@@ -216,9 +265,17 @@ void TestProfileExchange::import()
     QStringList paths;
     for (const QByteArray& bytes : contents)
         paths << eqp.file(bytes);
+    QStringList notice;
+    if (!skipped.isEmpty()) {
+        QStringList lines;
+        for (const QString& skip : skipped)
+            lines << QFileInfo(paths[skip.section(':', 0, 0).toInt()]).fileName() + ':' +
+                         skip.section(':', 1);
+        notice << QStringLiteral("Files not imported") << lines.join('\n');
+    }
 
     const QDateTime from = QDateTime::currentDateTime();
-    QCOMPARE(importFiles(window, paths), QStringList());
+    QCOMPARE(importFiles(window, paths), notice);
     const QDateTime to = QDateTime::currentDateTime();
 
     QCOMPARE(markDates(EqFixture::profileRows(), from, to), seeded + added);
@@ -234,8 +291,7 @@ void TestProfileExchange::importWithoutTable()
     window.create();
     importFiles(window, {eqp.file("Rock\n\n" + kEq + "\n")});
 
-    QCOMPARE(EqFixture::debugLines().filter(QStringLiteral("insert")),
-             QStringList{"failed to insert new profile"});
+    QCOMPARE(EqFixture::debugLines().filter(QStringLiteral("insert")), QStringList());
     // Inserted with type 0; being the only profile, the refill then applies it.
     QCOMPARE(EqFixture::profileRows(), QStringList{"Rock||1|" + kLoud});
     QCOMPARE(window.names(), QStringList{"Rock"});
@@ -256,7 +312,7 @@ void TestProfileExchange::hostileFilesAmongGood()
                             20)),
         eqp.file("Bad \xc3\x28 UTF-8\n\n" + kEq + "\n"),
         eqp.file(QByteArray("Jazz\n\0\0\0\n", 9) + kEq + "\n"),
-        eqp.file(utf16(QStringLiteral("U16\r\n\r\n12\r\n"), "UTF-16LE")), // with its mark
+        eqp.file(utf16(QStringLiteral("U16\r\n\r\n") + kFlat + "\r\n", "UTF-16LE")), // with its mark
         eqp.file("Mac\r\r" + kEq + "\r"),
         huge,
         eqp.path(QStringLiteral("missing.eqp")),
@@ -265,8 +321,8 @@ void TestProfileExchange::hostileFilesAmongGood()
     };
     const QStringList notice = importFiles(window, paths);
 
-    QCOMPARE(EqFixture::profileRows(), QStringList({"Jazz|player|1|" + kLoud, "A||0|" + kLoud, "U16||0|12",
-                                                    "Mac||0|" + kLoud, "Z||0|" + kLoud}));
+    QCOMPARE(EqFixture::profileRows(), QStringList({"Jazz|player|1|" + kLoud, "A||0|" + kLoud,
+                                                    "U16||0|" + kFlat, "Mac||0|" + kLoud, "Z||0|" + kLoud}));
     // One notice names every file left out, and why.
     QCOMPARE(notice.value(0), QStringLiteral("Files not imported"));
     QCOMPARE(notice.value(1).split('\n'),

@@ -14,6 +14,7 @@ namespace
 {
 
 const QByteArray kEq("20,14,16,18,12,12,12,10,8,6,4");
+const QString kFlat = QStringLiteral("12,12,12,12,12,12,12,12,12,12,12");
 
 // Code units as UTF-32 with its byte-order mark, whatever they are.
 QByteArray utf32(const QList<quint32>& units, bool bigEndian)
@@ -86,9 +87,15 @@ void TestProfileFile::read_data()
                              << "game.exe" << eq;
     QTest::newRow("no final break") << "Rock\n\n" + kEq << true << "Rock"
                                     << "" << eq;
+    // The sliders show a profile without levels flat, so that is what it holds.
     QTest::newRow("one line") << QByteArray("Rock\n") << true << "Rock"
-                              << ""
-                              << "";
+                              << "" << kFlat;
+    QTest::newRow("blank level line") << QByteArray("Rock\n\n \n") << true << "Rock"
+                                      << "" << kFlat;
+    QTest::newRow("levels as the sliders read them")
+        << QByteArray("Rock\n\n 0,24, 05 ,12,12,12,12,12,12,12,1\n") << true << "Rock"
+        << ""
+        << "0,24,5,12,12,12,12,12,12,12,1";
     QTest::newRow("empty first line") << "\n\n" + kEq + "\n"
                                       << true << ""
                                       << "" << eq;
@@ -221,6 +228,14 @@ void TestProfileFile::fault_data()
     QTest::newRow("not UTF-8") << eqp.file("Rock \xff\n\n") << int(Fault::NotProfileFile);
     QTest::newRow("one long line") << eqp.file(QByteArray(profilefile::kMaxHead + 1, 'a'))
                                    << int(Fault::TooLarge);
+    // Levels the sliders would show otherwise than the sound plays them.
+    for (const char* levels :
+         {"99,-5,abc", "12,12,12,12,12,12,12,12,12,12", "12,12,12,12,12,12,12,12,12,12,12,12",
+          "25,12,12,12,12,12,12,12,12,12,12", "-1,12,12,12,12,12,12,12,12,12,12",
+          "+3,12,12,12,12,12,12,12,12,12,12", "1.5,12,12,12,12,12,12,12,12,12,12",
+          "12,,12,12,12,12,12,12,12,12,12", "99999999999999999999,12,12,12,12,12,12,12,12,12,12",
+          "1 2,12,12,12,12,12,12,12,12,12,12", "١٢,12,12,12,12,12,12,12,12,12,12"})
+        QTest::newRow(levels) << eqp.file(QByteArray("Rock\n\n") + levels + "\n") << int(Fault::BadLevels);
 }
 
 void TestProfileFile::fault()
@@ -286,7 +301,7 @@ void TestProfileFile::write()
     QVERIFY(back);
     QCOMPARE(back->name, name);
     QCOMPARE(back->exe, exe);
-    QCOMPARE(back->eq, eq);
+    QCOMPARE(back->eq, eq.isEmpty() ? kFlat : eq);
 }
 
 void TestProfileFile::writeKeepsOldFile_data()
@@ -391,22 +406,25 @@ void TestProfileFile::uniqueName_data()
 
     QTest::newRow("new") << "Pop"
                          << "Pop";
-    QTest::newRow("taken") << "Rock"
-                           << "Rock 05.03.2024 14:07:09";
+    QTest::newRow("taken") << "Jazz"
+                           << "Jazz 05.03.2024 14:07:09";
+    QTest::newRow("taken, and taken with the date") << "Rock"
+                                                    << "Rock 05.03.2024 14:07:09 (3)";
     QTest::newRow("other letter case") << "rock"
                                        << "rock";
     QTest::newRow("empty, as the separator") << ""
                                              << " 05.03.2024 14:07:09";
     QTest::newRow("the Add profile entry") << "Add profile"
                                            << "Add profile 05.03.2024 14:07:09";
-    QTest::newRow("suffixed name not checked again") << "Rock 05.03.2024 14:07:09"
-                                                     << "Rock 05.03.2024 14:07:09 05.03.2024 14:07:09";
+    QTest::newRow("a suffixed name") << "Rock 05.03.2024 14:07:09"
+                                     << "Rock 05.03.2024 14:07:09 05.03.2024 14:07:09";
 }
 
 void TestProfileFile::uniqueName()
 {
     QFETCH(QString, name);
-    const QStringList texts{"Add profile", "", "Jazz", "Rock", "Rock 05.03.2024 14:07:09"};
+    const QStringList texts{
+        "Add profile", "", "Jazz", "Rock", "Rock 05.03.2024 14:07:09", "Rock 05.03.2024 14:07:09 (2)"};
     const QDateTime now(QDate(2024, 3, 5), QTime(14, 7, 9));
     QTEST(profilenames::uniqueName(name, texts, now), "stored");
 }
@@ -417,25 +435,39 @@ void TestProfileFile::fileNameFor_data()
     QTest::addColumn<QString>("file");
 
     QTest::newRow("plain") << "Rock"
-                           << "Rock";
+                           << "Rock.eqp";
+    QTest::newRow("a dot in the name") << "Mix 2.0"
+                                       << "Mix 2.0.eqp";
     QTest::newRow("slash") << "AC/DC"
-                           << "AC_DC";
+                           << "AC_DC.eqp";
     QTest::newRow("what Windows refuses") << "a\\b:c*d?e\"f<g>h|i"
-                                          << "a_b_c_d_e_f_g_h_i";
+                                          << "a_b_c_d_e_f_g_h_i.eqp";
     QTest::newRow("control characters") << "Tab\there\x01"
-                                        << "Tab_here_";
+                                        << "Tab_here_.eqp";
     QTest::newRow("dots and blanks at the end") << "Rock. . "
-                                                << "Rock";
+                                                << "Rock.eqp";
     QTest::newRow("only dots") << ".."
                                << "";
     QTest::newRow("non-Latin") << "Рок «Live»"
-                               << "Рок «Live»";
+                               << "Рок «Live».eqp";
+    // File systems take 255 bytes (Linux) or 255 UTF-16 units (Windows) for a name.
+    QTest::newRow("255 characters") << QString(255, 'W') << QString(251, 'W') + ".eqp";
+    QTest::newRow("Cyrillic, two bytes each")
+        << QString(200, QChar(0x0416)) << QString(125, QChar(0x0416)) + ".eqp";
+    QTest::newRow("cut before a blank")
+        << QString(250, 'W') + " x" + QString(10, 'W') << QString(250, 'W') + ".eqp";
+    const QString note = QString::fromUcs4(U"\U0001F3B5");
+    QTest::newRow("a pair of surrogates stays whole")
+        << QStringLiteral("ab") + note.repeated(100) << QStringLiteral("ab") + note.repeated(62) + ".eqp";
 }
 
 void TestProfileFile::fileNameFor()
 {
     QFETCH(QString, name);
-    QTEST(profilenames::fileNameFor(name), "file");
+    QFETCH(QString, file);
+    const QString suggested = profilenames::fileNameFor(name, QStringLiteral("eqp"));
+    QCOMPARE(suggested, file);
+    QVERIFY(suggested.size() <= 255 && suggested.toUtf8().size() <= 255);
 }
 
 QTEST_MAIN(TestProfileFile)

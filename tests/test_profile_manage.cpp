@@ -71,6 +71,8 @@ private slots:
     void editAmongDuplicates();
     void del_data();
     void del();
+    void deleteQuestionText_data();
+    void deleteQuestionText();
     void reset_data();
     void reset();
     void pendingTickRunsBeforeEveryDialog_data();
@@ -93,17 +95,19 @@ void TestProfileManage::add_data()
                                  << "" << QStringList{"Jazz||0|" + kLoud, "Game|game|1|" + kFlat} << "Game";
     QTest::newRow("cancelled") << QStringList{"type text_profile Rock", "press button_cancel"} << ""
                                << QStringList{"Jazz||1|" + kLoud} << "Jazz";
-    QTest::newRow("same name") << QStringList{"type text_profile Jazz", save} << "Ignore add operation"
-                               << QStringList{"Jazz||1|" + kLoud} << "Jazz";
+    // A taken name is refused in the dialog, which stays open with what was typed.
+    QTest::newRow("same name, then another")
+        << QStringList{"type text_profile Jazz", save, "type text_profile 2", save} << "Ignore add operation"
+        << QStringList{"Jazz||0|" + kLoud, "Jazz2||1|" + kFlat} << "Jazz2";
     QTest::newRow("other letter case") << QStringList{"type text_profile jazz", save} << ""
                                        << QStringList{"Jazz||0|" + kLoud, "jazz||1|" + kFlat} << "jazz";
     QTest::newRow("the Add profile entry")
-        << QStringList{"type text_profile Add profile", save} << "Ignore add operation"
+        << QStringList{"type text_profile Add profile", save, "press button_cancel"} << "Ignore add operation"
         << QStringList{"Jazz||1|" + kLoud} << "Jazz";
     QTest::newRow("blanks around the name") << QStringList{"type text_profile  Pop  ", save} << ""
                                             << QStringList{"Jazz||0|" + kLoud, "Pop||1|" + kFlat} << "Pop";
     QTest::newRow("same name with blanks around")
-        << QStringList{"type text_profile  Jazz ", save} << "Ignore add operation"
+        << QStringList{"type text_profile  Jazz ", save, "press button_cancel"} << "Ignore add operation"
         << QStringList{"Jazz||1|" + kLoud} << "Jazz";
     QTest::newRow("apostrophe and markup")
         << QStringList{"type text_profile It's <b>mine</b>", save} << ""
@@ -120,10 +124,17 @@ void TestProfileManage::add()
     EqFixture::seedProfiles({"Jazz||1|" + kLoud});
     window.create();
     modal::Script script;
-    script.on(QStringLiteral("ProfileDialog"), steps);
     Shown shown;
-    if (!notice.isEmpty())
-        answer(script, &shown, QStringLiteral("button_cancel"));
+    script.on(QStringLiteral("ProfileDialog"), [&](QWidget* dialog) {
+        // The notice comes up over the profile dialog, while its steps run.
+        if (!notice.isEmpty())
+            modal::onNext([&shown](QWidget* up) {
+                shown.title = child<QLabel>(up, QStringLiteral("label_title"))->text();
+                shown.text = child<QLabel>(up, QStringLiteral("label_text"))->text();
+                press(up, QStringLiteral("button_cancel"));
+            });
+        modal::run(dialog, steps);
+    });
 
     window.pick(0);
     QVERIFY(script.done());
@@ -147,8 +158,8 @@ void TestProfileManage::firstProfileCreatesTable()
     window.pick(0);
     QVERIFY(script.done());
 
-    QCOMPARE(EqFixture::debugLines().filter(QStringLiteral("insert")),
-             QStringList{"failed to insert new profile"});
+    // A first profile is no failure: nothing is written to the log.
+    QCOMPARE(EqFixture::debugLines().filter(QStringLiteral("insert")), QStringList());
     QCOMPARE(window.names(), QStringList{"Rock"});
     QCOMPARE(window.combo()->currentIndex(), 2);
     QCOMPARE(window.positions(), kFlatPositions);
@@ -293,7 +304,7 @@ void TestProfileManage::del()
     window.pick(row, clickcode::kBinZone);
     QVERIFY(script.done());
     QCOMPARE(asked.title, QStringLiteral("Confirm action!"));
-    QCOMPARE(asked.text, "Delete profile '" + name + "' ?");
+    QCOMPARE(asked.text, "Delete profile \"" + name + "\"?");
     QCOMPARE(window.names(), remaining);
     QCOMPARE(window.combo()->currentText(), shown);
     if (remaining.isEmpty()) {
@@ -303,6 +314,31 @@ void TestProfileManage::del()
         QCOMPARE(window.markedRow(), window.combo()->currentIndex());
         QCOMPARE(EqFixture::profileRows().filter(QStringLiteral("|1|")).value(0).section('|', 0, 0), shown);
     }
+}
+
+void TestProfileManage::deleteQuestionText_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Russian") << "rus" << QStringLiteral("Удалить профиль «Rock»?");
+    QTest::newRow("English") << "eng" << QStringLiteral("Delete profile \"Rock\"?");
+}
+
+// The delete question quotes the name as each language does, with the question mark right after it.
+void TestProfileManage::deleteQuestionText()
+{
+    QFETCH(QString, lang);
+    EqFixture window({QStringLiteral("eq_") + lang + QStringLiteral(".qm")});
+    EqFixture::seed(EqFixture::optionsTable(lang, 2));
+    EqFixture::seedProfiles({"Rock||1|" + kLoud});
+    window.create();
+    modal::Script script;
+    Shown asked;
+    answer(script, &asked, QStringLiteral("button_cancel"));
+    window.pick(2, clickcode::kBinZone);
+    QVERIFY(script.done());
+    QTEST(asked.text, "text");
+    QCOMPARE(window.names(), QStringList{"Rock"});
 }
 
 void TestProfileManage::reset_data()

@@ -4,6 +4,8 @@
 #include "modal.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSlider>
 #include <QToolTip>
@@ -29,6 +31,9 @@ private slots:
     void activationWithoutAPressAppliesItsRow_data();
     void activationWithoutAPressAppliesItsRow();
     void onlyAPressInTheListGivesACode();
+    void pressReleasedOutsideLeavesNoCode();
+    void listKeysActAsPresses_data();
+    void listKeysActAsPresses();
     void longNamesStayInTheList();
     void longListScrolls();
     void listLooksTheSameHoweverLateItIsBuilt();
@@ -232,7 +237,6 @@ void TestSelectorSync::activationWithoutAPressAppliesItsRow_data()
     QTest::newRow("wheel onto Add profile") << -1 << "wheel" << -1 << 2;
     QTest::newRow("wheel onto Add profile after pressing it") << 0 << "wheel" << -1 << 2;
     QTest::newRow("keys onto a row whose bin was pressed") << (3 | clickcode::kBinZone) << "keys" << 1 << 3;
-    QTest::newRow("keys onto Add profile") << -1 << "keys" << -1 << 2;
 }
 
 void TestSelectorSync::activationWithoutAPressAppliesItsRow()
@@ -297,6 +301,113 @@ void TestSelectorSync::onlyAPressInTheListGivesACode()
     combo()->hidePopup();
     combo()->showPopup(); // a new opening starts without a press
     QCOMPARE(view->click_code, clickcode::kNone);
+    combo()->hidePopup();
+}
+
+// Pressing a row's bin, dragging off the list and letting go there chooses nothing and leaves the list
+// open; Return then applies the highlighted row rather than asking to delete the profile pressed.
+void TestSelectorSync::pressReleasedOutsideLeavesNoCode()
+{
+    EqFixture::seed(EqFixture::profilesTable({"1,'a','',1,NULL", "2,'b','',0,NULL", "3,'c','',0,NULL"}));
+    f->create();
+    modal::Script script; // rejects every dialog, noting it
+    combo()->showPopup();
+    auto* view = combo()->list();
+    QTRY_VERIFY(view->isVisible());
+    const QRect row3 = view->visualRect(view->model()->index(3, 0));
+    const QPoint bin(row3.right() - 3, row3.center().y());
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, bin);
+    QCOMPARE(view->click_code, 3 | clickcode::kBinZone);
+    const QPoint outside(view->viewport()->width() + 40, -40);
+    QMouseEvent move(QEvent::MouseMove, outside, view->viewport()->mapToGlobal(outside), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, outside);
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->currentIndex().row(), 3);
+
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(script.unexpected, QStringList());
+    QCOMPARE(combo()->currentIndex(), 3);
+    QCOMPARE(f->markedRow(), 3);
+    QCOMPARE(rowTexts(), QStringList({"Add profile", "", "a", "b", "c"}));
+}
+
+void TestSelectorSync::listKeysActAsPresses_data()
+{
+    QTest::addColumn<int>("row");        // the highlighted row
+    QTest::addColumn<QString>("keys");   // a key, or "menu <entry>" / "shift+F10 <entry>"
+    QTest::addColumn<QString>("dialog"); // the dialog that came up, with its heading
+    QTest::addColumn<int>("applied");    // the row applied afterwards
+
+    QTest::newRow("Return on Add profile") << 0 << "Return"
+                                           << "ProfileDialog Create profile" << 2;
+    QTest::newRow("Space on Add profile") << 0 << "Space"
+                                          << "ProfileDialog Create profile" << 2;
+    QTest::newRow("Space on a profile") << 3 << "Space"
+                                        << "" << 3;
+    QTest::newRow("F2 on a profile") << 3 << "F2"
+                                     << "ProfileDialog Edit profile" << 2;
+    QTest::newRow("Delete on a profile") << 3 << "Delete"
+                                         << "ActionDialog Confirm action!" << 2;
+    QTest::newRow("Delete on Add profile") << 0 << "Delete"
+                                           << "" << 2;
+    QTest::newRow("F2 on Add profile") << 0 << "F2"
+                                       << "" << 2;
+    QTest::newRow("menu key, Edit") << 3 << "menu Edit"
+                                    << "ProfileDialog Edit profile" << 2;
+    QTest::newRow("menu key, Delete") << 4 << "menu Delete"
+                                      << "ActionDialog Confirm action!" << 2;
+    QTest::newRow("Shift+F10, Apply") << 4 << "shift+F10 Apply"
+                                      << "" << 4;
+}
+
+// Every press in the open list has its keys: Return and Space act as a press on the row, F2 as on its
+// gear, Delete as on its bin, and the menu key offers the three.
+void TestSelectorSync::listKeysActAsPresses()
+{
+    QFETCH(int, row);
+    QFETCH(QString, keys);
+    EqFixture::seed(EqFixture::profilesTable({"1,'a','',1,NULL", "2,'b','',0,NULL", "3,'c','',0,NULL"}));
+    f->create();
+    QString opened;
+    QFETCH(QString, dialog);
+    modal::Script script;
+    if (!dialog.isEmpty())
+        script.on(dialog.section(' ', 0, 0), [&opened](QWidget* up) {
+            opened = up->objectName() + ' ' + child<QLabel>(up, "label_title")->text();
+            QMetaObject::invokeMethod(up, "reject");
+        });
+    combo()->showPopup();
+    auto* view = combo()->list();
+    QTRY_VERIFY(view->isVisible());
+    view->setCurrentIndex(view->model()->index(row, 0));
+
+    const QString entry = keys.section(' ', 1);
+    if (!entry.isEmpty()) {
+        // Chooses the entry in the menu that comes up.
+        QTimer::singleShot(0, [entry] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction* action : menu->actions())
+                if (action->text().startsWith(entry))
+                    menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+    }
+    const QString key = keys.section(' ', 0, 0);
+    if (key == QLatin1String("menu"))
+        QTest::keyClick(view, Qt::Key_Menu);
+    else if (key == QLatin1String("shift+F10"))
+        QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    else
+        QTest::keyClick(view, Qt::Key(QKeySequence::fromString(key)[0]));
+
+    QCOMPARE(opened, dialog);
+    QCOMPARE(script.unexpected, QStringList());
+    QTEST(combo()->currentIndex(), "applied");
+    QTEST(f->markedRow(), "applied");
+    QCOMPARE(rowTexts(), QStringList({"Add profile", "", "a", "b", "c"}));
     combo()->hidePopup();
 }
 

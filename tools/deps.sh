@@ -13,8 +13,10 @@ packages=(
     fonts-noto-core
     # tools/artgen writes the icon theme's scalable icon with QtSvg
     libqt5svg5-dev
-    # a virtual display for machines without one, screenshots and real X input
-    xvfb xauth x11-utils x11-apps imagemagick xdotool trayer
+    # Qt's own texts (file choosers, key names) in Russian
+    qttranslations5-l10n
+    # a virtual display for machines without one, screenshots, real X input and a window manager
+    xvfb xauth x11-utils x11-apps imagemagick xdotool trayer openbox
     # the audio tests: a private PipeWire and sox to measure with
     pipewire pipewire-bin wireplumber dbus-daemon sox
     # the check of a system install's layout (tools/deb.sh --layout)

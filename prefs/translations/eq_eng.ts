@@ -20,16 +20,16 @@
         <translation>Reset </translation>
     </message>
     <message>
-        <source>+ 12 db</source>
-        <translation>+ 12 db</translation>
+        <source>+12 dB</source>
+        <translation>+12 dB</translation>
     </message>
     <message>
-        <source>+ 0 db</source>
-        <translation>+ 0 db</translation>
+        <source>+0 dB</source>
+        <translation>+0 dB</translation>
     </message>
     <message>
-        <source>- 12 db</source>
-        <translation>- 12 db</translation>
+        <source>-12 dB</source>
+        <translation>-12 dB</translation>
     </message>
     <message>
         <source>Amplify</source>
@@ -151,10 +151,6 @@
         <translation>Confirm action!</translation>
     </message>
     <message>
-        <source>Delete profile </source>
-        <translation>Delete profile </translation>
-    </message>
-    <message>
         <source>Reset profile?</source>
         <translation>Reset profile?</translation>
     </message>
@@ -233,6 +229,30 @@
     <message>
         <source>cannot be stored</source>
         <translation>cannot be stored</translation>
+    </message>
+    <message>
+        <source>no profile name</source>
+        <translation>no profile name</translation>
+    </message>
+    <message>
+        <source>its levels are not eleven numbers from 0 to 24</source>
+        <translation>its levels are not eleven numbers from 0 to 24</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Delete profile &quot;%1&quot;?</source>
+        <translation>Delete profile &quot;%1&quot;?</translation>
     </message>
 </context>
 <context>

@@ -20,15 +20,15 @@
         <translation>Сброс </translation>
     </message>
     <message>
-        <source>+ 12 db</source>
+        <source>+12 dB</source>
         <translation>+12 дБ</translation>
     </message>
     <message>
-        <source>+ 0 db</source>
+        <source>+0 dB</source>
         <translation>+0 дБ</translation>
     </message>
     <message>
-        <source>- 12 db</source>
+        <source>-12 dB</source>
         <translation>-12 дБ</translation>
     </message>
     <message>
@@ -151,10 +151,6 @@
         <translation>Подтвердите действие</translation>
     </message>
     <message>
-        <source>Delete profile </source>
-        <translation>Удалить профиль </translation>
-    </message>
-    <message>
         <source>Reset profile?</source>
         <translation>Сбросить профиль?</translation>
     </message>
@@ -233,6 +229,30 @@
     <message>
         <source>cannot be stored</source>
         <translation>не удалось сохранить</translation>
+    </message>
+    <message>
+        <source>no profile name</source>
+        <translation>нет имени профиля</translation>
+    </message>
+    <message>
+        <source>its levels are not eleven numbers from 0 to 24</source>
+        <translation>уровни — не одиннадцать чисел от 0 до 24</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Изменить</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Delete profile &quot;%1&quot;?</source>
+        <translation>Удалить профиль «%1»?</translation>
     </message>
 </context>
 <context>

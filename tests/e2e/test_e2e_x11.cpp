@@ -28,6 +28,10 @@ constexpr QPoint kClose(775, 25);
 constexpr QPoint kSwitch(610, 552);
 constexpr QPoint kSelector(250, 90);
 
+// Clicks on the tray icon this far apart are two clicks, not a double click (Qt's default interval is
+// 400 ms).
+constexpr int kApartMs = 700;
+
 // The sliders stand 304 pixels high from y 154 with a 20 pixel handle, so a position step is 284 / 24
 // pixels; the gain slider's left edge is at 54, band n's at 195 + 58 (n - 1).
 constexpr int kSliderTop = 154;
@@ -80,6 +84,10 @@ private slots:
     void minimiseHidesOnlyWithATray();
     void secondStartExitsQuietly();
     void startedWithMinHidesAndTrayQuitEnds();
+    void trayClicksAfterMin_data();
+    void trayClicksAfterMin();
+    void secondStartBringsBackTheWindowUnderAWindowManager();
+    void placeIsKeptBetweenStarts();
     void sliderMoveReachesEngineOnceAndDatabase_data();
     void sliderMoveReachesEngineOnceAndDatabase();
     void switchOffSendsFlatRecordAndLocksSliders();
@@ -336,6 +344,89 @@ void TestE2eX11::startedWithMinHidesAndTrayQuitEnds()
     QCOMPARE(process->exitCode(), 0);
     QCOMPARE(run->engineLog().last(), QStringLiteral("stop_engine"));
     QVERIFY(!shown());
+}
+
+void TestE2eX11::trayClicksAfterMin_data()
+{
+    QTest::addColumn<bool>("manager");
+    QTest::newRow("no window manager") << false;
+    QTest::newRow("openbox") << true;
+}
+
+// Started with "/min", the window comes back with the first click on the tray icon and goes with the
+// next; a double click shows it, whether it was hidden or shown.
+void TestE2eX11::trayClicksAfterMin()
+{
+    QFETCH(bool, manager);
+    if (manager)
+        QVERIFY(x->startWindowManager());
+    QVERIFY(x->startTray());
+    start({"/min"});
+    QVERIFY(run->waitForStarts(1));
+    QTRY_VERIFY_WITH_TIMEOUT(x->trayIcon(kInstance).has_value(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!mainWindow().id.isEmpty(), 5000);
+    QTest::qWait(300);
+    QVERIFY(!shown());
+    const QPoint icon = x->trayIcon(kInstance).value_or(XWindow()).geometry.center();
+
+    x->click(icon);
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 3000);
+    QTest::qWait(kApartMs);
+    x->click(icon);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown(), 3000);
+    for (const char* from : {"hidden", "shown"}) {
+        QTest::qWait(kApartMs);
+        x->doubleClick(icon);
+        QTRY_VERIFY2_WITH_TIMEOUT(shown(), from, 3000);
+        QTest::qWait(500); // nothing hides it again
+        QVERIFY2(shown(), from);
+    }
+}
+
+// A window brought back from the tray and hidden again comes back for a second start.
+void TestE2eX11::secondStartBringsBackTheWindowUnderAWindowManager()
+{
+    QVERIFY(x->startWindowManager());
+    QVERIFY(x->startTray());
+    QProcess* first = start({"/min"});
+    QVERIFY(run->waitForStarts(1));
+    QTRY_VERIFY_WITH_TIMEOUT(x->trayIcon(kInstance).has_value(), 10000);
+    const QPoint icon = x->trayIcon(kInstance).value_or(XWindow()).geometry.center();
+    for (int round = 0; round < 3; ++round) {
+        QTest::qWait(kApartMs);
+        x->click(icon);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), 3000);
+        x->click(onWindow(kMinimise));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(), 3000);
+        QProcess* second = start();
+        QVERIFY(second->waitForFinished(10000));
+        QCOMPARE(second->exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), 3000);
+        x->click(onWindow(kMinimise));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(), 3000);
+    }
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(x->windowsNamed(kTitle).size(), 1);
+}
+
+// Dragged elsewhere and closed, the window opens there at the next start (under a window manager,
+// which places new windows itself).
+void TestE2eX11::placeIsKeptBetweenStarts()
+{
+    QVERIFY(x->startWindowManager());
+    QProcess* first = start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 10000);
+    const QPoint before = mainWindow().geometry.topLeft();
+    const QPoint by(-170, 110);
+    const QPoint from = before + kTitlePoint;
+    x->drag(from, {from + by / 2, from + by}, 30);
+    QTRY_COMPARE_WITH_TIMEOUT(mainWindow().geometry.topLeft(), before + by, 5000);
+    x->click(onWindow(kClose));
+    QVERIFY(first->waitForFinished(10000));
+
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(mainWindow().geometry.topLeft(), before + by, 5000);
 }
 
 void TestE2eX11::sliderMoveReachesEngineOnceAndDatabase_data()

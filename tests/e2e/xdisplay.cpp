@@ -63,6 +63,7 @@ XDisplay::XDisplay()
 XDisplay::~XDisplay()
 {
     stop(tray);
+    stop(manager);
     stop(server);
 }
 
@@ -82,6 +83,26 @@ bool XDisplay::startTray()
         for (const XWindow& w : windows())
             if (w.topLevel && w.instance == "panel" && mapped(w.id))
                 return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+bool XDisplay::startWindowManager()
+{
+    manager = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    manager->setProcessEnvironment(env);
+    manager->start("openbox", {"--sm-disable"});
+    if (!manager->waitForStarted(5000))
+        return false;
+    // Openbox owns the selection of the window manager of screen 0 once it runs.
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000 && manager->state() == QProcess::Running) {
+        if (tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"))
+            return true;
         QThread::msleep(50);
     }
     return false;
@@ -146,9 +167,21 @@ QVector<XWindow> XDisplay::windows() const
         indents << m.captured(1).size();
     }
     if (!indents.isEmpty()) {
+        // A window manager puts each top-level window into a frame of its own, a nameless child of the
+        // root: a frame's named children are top-level too.
         const int top = *std::min_element(indents.begin(), indents.end());
-        for (int i = 0; i < found.size(); ++i)
-            found[i].topLevel = indents[i] == top;
+        int frame = -1; // the last nameless child of the root
+        for (int i = 0; i < found.size(); ++i) {
+            if (indents[i] == top) {
+                found[i].topLevel = true;
+                frame = found[i].name.isEmpty() && found[i].instance.isEmpty() ? i : -1;
+            } else {
+                found[i].topLevel = frame >= 0 && indents[i] > top && !found[i].name.isEmpty() &&
+                                    !found[i].instance.isEmpty() &&
+                                    std::all_of(indents.begin() + frame + 1, indents.begin() + i,
+                                                [&](int indent) { return indent >= indents[i]; });
+            }
+        }
     }
     return found;
 }
@@ -199,6 +232,12 @@ void XDisplay::click(QPoint at, int button) const
 {
     tool("xdotool",
          {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", QString::number(button)});
+}
+
+void XDisplay::doubleClick(QPoint at) const
+{
+    tool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat", "2",
+                     "--delay", "80", "1"});
 }
 
 void XDisplay::drag(QPoint from, const QVector<QPoint>& path, int pauseMs) const

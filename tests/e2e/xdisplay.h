@@ -1,5 +1,6 @@
-// A private X server (Xvfb) for one test, with an optional tray host (trayer), real input through the
-// XTest extension (xdotool) and what the X server knows of the program's windows (xwininfo, xprop).
+// A private X server (Xvfb) for one test, with an optional window manager (openbox) and tray host
+// (trayer), real input through the XTest extension (xdotool) and what the X server knows of the
+// program's windows (xwininfo, xprop).
 #pragma once
 
 #include <QImage>
@@ -34,6 +35,8 @@ public:
 
     // Starts trayer, a system tray host; true once its panel is on the screen.
     bool startTray();
+    // Starts openbox, a window manager; true once it manages the screen. Start it before the tray host.
+    bool startWindowManager();
     // Whether the tray host runs or how it ended, with the last of what it said; empty without one.
     QString trayState();
 
@@ -55,6 +58,8 @@ public:
     QImage screenshot() const;
 
     void click(QPoint at, int button = 1) const;
+    // Two clicks of the left button, as quick as a hand's double click.
+    void doubleClick(QPoint at) const;
     // Presses the left button at from, moves through path with pauseMs between the moves and
     // releases it at the last point.
     void drag(QPoint from, const QVector<QPoint>& path, int pauseMs = 0) const;
@@ -64,6 +69,7 @@ private:
 
     std::unique_ptr<QProcess> server;
     std::unique_ptr<QProcess> tray;
+    std::unique_ptr<QProcess> manager;
     QString display;
     QString reason;
 };

@@ -35,6 +35,7 @@ public:
         QDir dir(appDir());
         dir.mkpath(QStringLiteral("config"));
         QFile::remove(dbPath());
+        QFile::remove(appDir() + QStringLiteral("/config/window.ini")); // where the window stood
         QDir(dir.filePath(QStringLiteral("lang"))).removeRecursively();
         dir.mkpath(QStringLiteral("lang"));
         const QString built = qEnvironmentVariable("KVOR_BUILD_DIR") + QStringLiteral("/run/lang/");
