@@ -14,8 +14,8 @@ public:
     // One existing file, or empty text when cancelled.
     static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& filter);
     // A file to write, starting from path (a folder and a suggested file name); empty text when
-    // cancelled. A chosen name without a suffix gets ".<suffix>" (the chooser then asks before it
-    // replaces a file of that name).
+    // cancelled. A chosen name without a suffix gets ".<suffix>", or the suffix of the file type the
+    // user picked from filter (the chooser then asks before it replaces a file of that name).
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& path,
                                    const QString& filter, const QString& suffix);
     // Several existing files of folder in the order the chooser returns them; empty when cancelled.
