@@ -314,7 +314,7 @@ std::optional<Preset> parse(const QString& text, Fault* fault)
         } else {
             const int known = unfollowedCommands().indexOf(QRegularExpression(
                 QRegularExpression::escape(c->word), QRegularExpression::CaseInsensitiveOption));
-            skip((known >= 0 ? unfollowedCommands()[known] : c->word.left(24)) + QLatin1Char(':'));
+            skip(known >= 0 ? unfollowedCommands()[known] : c->word.left(24));
         }
     }
     if (!shapes) {

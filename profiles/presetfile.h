@@ -43,7 +43,7 @@ struct Preset {
     double preampDb = 0;
     std::vector<Filter> filters;
     std::vector<std::vector<std::pair<double, double>>> graphic; // each GraphicEQ line: (Hz, dB), by Hz
-    // What the sliders cannot follow, in the order met, each named once: commands ("Channel:") and
+    // What the sliders cannot follow, in the order met, each named once: commands ("Channel") and
     // filter types ("LP").
     QStringList skipped;
     // The numbers (from 1) of the lines left out because they could not be read or held impossible

@@ -106,8 +106,8 @@ void TestPresetImport::parse_data()
         << "Device: Speakers\nChannel: L\nFilter 1: ON LP Fc 100 Hz\nFilter 2: ON hp Fc 20 Hz Q 0.7\n"
            "Filter 3: ON BP Fc 1000 Hz BW Oct 1\nFilter 4: ON NO Fc 50 Hz\nFilter 5: ON AP Fc 500 Hz\n"
            "Include: other.txt\nConvolution: room.wav\nchannel: R\nEval: x = 1\nPreamp: -1 dB\n"
-        << -1.0 << "" << QStringList{"Device:", "Channel:", "LP",       "HP",           "BP",
-                                     "NO",      "AP",       "Include:", "Convolution:", "Eval:"}
+        << -1.0 << ""
+        << QStringList{"Device", "Channel", "LP", "HP", "BP", "NO", "AP", "Include", "Convolution", "Eval"}
         << "";
     QTest::newRow("impossible values")
         << "Filter 1: ON PK Fc 0 Hz Gain 3 dB Q 1\nFilter 2: ON PK Fc 24000 Hz Gain 3 dB Q 1\n"

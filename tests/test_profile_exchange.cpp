@@ -359,7 +359,7 @@ void TestProfileExchange::importPresets()
         qPrintable(lines[0]));
     QVERIFY2(
         QRegularExpression(QStringLiteral("^Rock<date>: fitted within \\d\\.\\d dB from 20 Hz to 10 kHz; "
-                                          "left out: Device:, Channel:, HP, line 5$"))
+                                          "left out: Device, Channel, HP, line 5$"))
             .match(lines[1])
             .hasMatch(),
         qPrintable(lines[1]));
