@@ -20,6 +20,10 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kMinQ = 0.01;
 constexpr double kMaxQ = 1000;
 constexpr double kMaxBandwidthOct = 20;
+// Filters below this frequency are not taken (nothing is heard there), nor are GraphicEQ points.
+constexpr double kLowestHz = 1;
+// However many filters and GraphicEQ lines a file stacks up, its response is held within this.
+constexpr double kMaxResponseDb = 200;
 
 // The commands a preset may start with, and how the notice names those the sliders cannot follow.
 const QStringList& unfollowedCommands()
@@ -148,7 +152,7 @@ FilterLine parseFilter(const QString& argument, Filter* filter, QString* type)
     }
     if (!hasFc || !hasGain || (filter->kind == Filter::Kind::Peak && !hasWidth))
         return FilterLine::Bad;
-    if (!(filter->hz > 0) || filter->hz >= kSampleRate / 2)
+    if (!(filter->hz >= kLowestHz) || filter->hz >= kSampleRate / 2)
         return FilterLine::Bad; // no filter at 0 Hz or at or beyond the Nyquist frequency
     return FilterLine::Followed;
 }
@@ -160,7 +164,7 @@ bool parseGraphic(const QString& argument, std::vector<std::pair<double, double>
         if (pair.isEmpty())
             continue; // a trailing ";"
         double hz = 0, db = 0;
-        if (pair.size() != 2 || !number(pair[0], &hz) || !number(pair[1], &db) || !(hz > 0))
+        if (pair.size() != 2 || !number(pair[0], &hz) || !number(pair[1], &db) || !(hz >= kLowestHz))
             return false;
         points->emplace_back(hz, clampGain(db));
     }
@@ -361,6 +365,8 @@ std::vector<double> responseDb(const Preset& preset, const std::vector<double>& 
     for (const auto& points : preset.graphic)
         for (std::size_t i = 0; i < hz.size(); ++i)
             db[i] += graphicDb(points, hz[i]);
+    for (double& d : db)
+        d = std::isfinite(d) ? std::clamp(d, -kMaxResponseDb, kMaxResponseDb) : 0.0;
     return db;
 }
 

@@ -116,7 +116,9 @@ void TestPresetImport::parse_data()
            "Filter 7: ON PK Fc 1000 Hz Gain 3 dB\nFilter 8: ON PK Fc 1000 Hz Gain 3 dB Q 1 extra\n"
            "Preamp: loud\nGraphicEQ: 20 1; 0 2\nGraphicEQ: inf 1\nFilter 9: ON PK Fc -5 Hz Gain 1 dB Q 1\n"
            "Filter 10: ON PK Fc 1000 Hz Gain 1 dB BW Oct 0\nFilter 11: ON\nPreamp: 1e300 dB\njust words\n"
-        << 30.0 << "PK 1000 30 Q1 | PK 1000 -30 Q0.01" << QStringList() << "1,2,3,4,7,8,9,10,11,12,13,14,16";
+           "Filter 12: ON PK Fc 4e-324 Hz Gain 1 dB BW Oct 1\n"
+        << 30.0 << "PK 1000 30 Q1 | PK 1000 -30 Q0.01" << QStringList()
+        << "1,2,3,4,7,8,9,10,11,12,13,14,16,17";
 }
 
 void TestPresetImport::parse()
@@ -227,6 +229,22 @@ void TestPresetImport::hostileFiles()
         QVERIFY(!presetfile::read(c.path, &fault));
         QCOMPARE(fault, c.fault);
     }
+
+    // The most a file may stack up still gives sliders within their reach.
+    QString stacked;
+    for (int i = 0; i < presetfile::kMaxFilters; ++i)
+        stacked += QStringLiteral("Filter: ON PK Fc %1 Hz Gain %2 dB Q 100\n")
+                       .arg(20 + i * 23)
+                       .arg(i % 2 ? 1e9 : -1e9);
+    for (int i = 0; i < 1000; ++i)
+        stacked += QStringLiteral("GraphicEQ: 1000 1e300; 2000 -30\n");
+    const std::optional<presetfile::Preset> preset = presetfile::parse(stacked);
+    QVERIFY(preset);
+    const presetfit::Fit fit = presetfit::Fitter().fit(
+        presetfile::responseDb(*preset, presetfit::fitFrequencies()), preset->preampDb);
+    for (int p : fit.positions)
+        QVERIFY(p >= 0 && p <= 24);
+    QVERIFY(std::isfinite(fit.deviationDb));
 }
 
 void TestPresetImport::profileName_data()
