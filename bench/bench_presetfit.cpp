@@ -197,8 +197,9 @@ int main(int argc, char** argv)
     all.insert(all.end(), made.begin(), made.end());
 
     const presetfit::Fitter fitter;
-    std::printf("%-40s %8s %8s %8s %8s %8s  %s\n", "correction", "fit dB", "ref dB", "gap dB", "cont dB",
-                "fit ms", "positions");
+    std::printf("%-40s %8s %8s %8s %8s %8s %8s  %s\n", "correction", "fit dB", "ref dB", "gap dB", "cont dB",
+                "fit ms", "top dB", "positions");
+    double loudest = -1e300;
     double worstReal = 0, worstAll = 0, sumGap = 0, slowest = 0, sumMs = 0;
     int over = 0, beyond = 0;
     for (const Correction& c : all) {
@@ -211,8 +212,11 @@ int main(int argc, char** argv)
         QStringList positions;
         for (int p : fit.positions)
             positions << QString::number(p);
-        std::printf("%-40s %8.3f %8.3f %8.3f %8.3f %8.1f  %s%s\n", qPrintable(c.name.left(40)),
-                    fit.deviationDb, ref.integer, gap, ref.continuous, ms,
+        const std::vector<double> played = fitter.playedDb(fit.positions, presetfit::audibleFrequencies());
+        const double highest = *std::max_element(played.begin(), played.end());
+        loudest = std::max(loudest, highest);
+        std::printf("%-40s %8.3f %8.3f %8.3f %8.3f %8.1f %8.2f  %s%s\n", qPrintable(c.name.left(40)),
+                    fit.deviationDb, ref.integer, gap, ref.continuous, ms, highest,
                     qPrintable(positions.join(QLatin1Char(','))),
                     ref.beyondBox ? "  (reference beyond the box)" : "");
         std::fflush(stdout);
@@ -226,8 +230,9 @@ int main(int argc, char** argv)
     worstAll = std::max(worstAll, worstReal);
     std::printf(
         "\n%zu corrections: gap worst %.3f dB (real corrections %.3f dB), mean %.3f dB, above 0.1 dB: %d; "
-        "reference beyond its box: %d; fit time mean %.1f ms, worst %.1f ms\n",
+        "reference beyond its box: %d; fit time mean %.1f ms, worst %.1f ms; highest point of any result "
+        "%.2f dB\n",
         all.size(), worstAll, worstReal, sumGap / double(all.size()), over, beyond,
-        sumMs / double(all.size()), slowest);
+        sumMs / double(all.size()), slowest, loudest);
     return 0;
 }
