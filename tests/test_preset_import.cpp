@@ -275,6 +275,8 @@ void TestPresetImport::fitExamples_data()
 {
     QTest::addColumn<QString>("path");
     const QDir dir(examplesFolder());
+    if (!dir.exists())
+        QTest::newRow("no examples") << QString();
     for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         for (const QString& file : QDir(dir.filePath(sub)).entryList({QStringLiteral("*.txt")}, QDir::Files))
             QTest::newRow(qPrintable(file)) << dir.filePath(sub + QLatin1Char('/') + file);
