@@ -388,7 +388,7 @@ void TestProfileExchange::exportPreset()
     QCOMPARE(FileDialogs::questions().value(0).filter, kExportFilter);
 
     QFile exported(eqp.path(QStringLiteral("My Rock.txt")));
-    QVERIFY(exported.open(QIODevice::ReadOnly));
+    QVERIFY(exported.open(QIODevice::ReadOnly | QIODevice::Text)); // CR LF on Windows
     const QList<QByteArray> lines = exported.readAll().split('\n');
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines[0].startsWith("Preamp: ") && lines[0].endsWith(" dB"));
