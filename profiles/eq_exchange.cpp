@@ -52,27 +52,40 @@ void Eq::on_export()
     const QString path = FileDialogs::getSaveFileName(
         this, tr("Set file for export"),
         QDir(profile_files_folder()).filePath(profilenames::fileNameFor(profile.name, QStringLiteral("eqp"))),
-        tr("eqp (*.eqp)"), QStringLiteral("eqp"));
+        tr("Profiles (*.eqp)") + QStringLiteral(";;") + tr("Equalizer preset (*.txt)"),
+        QStringLiteral("eqp"));
     if (path.isEmpty())
         return;
     profile_folder = QFileInfo(path).absolutePath();
-    profilefile::write(path, profile); // on failure an earlier file stays as it was; nothing is shown
+    // On failure an earlier file stays as it was; nothing is shown.
+    if (QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0)
+        profilefile::writeText(path, profileimport::presetText(profile.eq));
+    else
+        profilefile::write(path, profile);
 }
 
 void Eq::on_import()
 {
     run_pending_tick();
-    const QStringList paths = FileDialogs::getOpenFileNames(this, tr("Select files for import"),
-                                                            profile_files_folder(), tr("eqp (*.eqp)"));
+    const QStringList paths = FileDialogs::getOpenFileNames(
+        this, tr("Select files for import"), profile_files_folder(),
+        QStringList{tr("Profiles (*.eqp)"), tr("Equalizer presets (*.txt *.cfg)"), tr("All files (*)")}.join(
+            QStringLiteral(";;")));
     if (paths.isEmpty())
         return;
     profile_folder = QFileInfo(paths.first()).absolutePath();
-    QStringList skipped;
-    for (const profileimport::Outcome& outcome : import_files(paths))
+    QStringList fitted, skipped;
+    for (const profileimport::Outcome& outcome : import_files(paths)) {
         if (!outcome.imported())
             skipped << profileimport::shownFileName(outcome.file) + QStringLiteral(": ") + outcome.refusal;
-    if (!skipped.isEmpty()) {
-        Action notice(this, tr("Files not imported"), skipped.join(QLatin1Char('\n')), 0);
+        else if (!outcome.report.isEmpty())
+            fitted << outcome.report;
+    }
+    if (!fitted.isEmpty() || !skipped.isEmpty()) {
+        const QString title = skipped.isEmpty()  ? tr("Presets imported")
+                              : fitted.isEmpty() ? tr("Files not imported")
+                                                 : tr("Some files not imported");
+        Action notice(this, title, (fitted + skipped).join(QLatin1Char('\n')), 0);
         notice.exec();
     }
 }

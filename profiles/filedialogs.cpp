@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QWindow>
 
@@ -40,26 +41,46 @@ QStringList choose(QFileDialog& dialog, QWidget* parent)
     return dialog.selectedFiles();
 }
 
-// The name with ".<suffix>" at its end: a name that already ends so stays as it is. Qt adds its default
-// suffix only to a name without any dot, and would save "Mix 2.0" as such.
-QString withSuffix(const QString& name, const QString& suffix)
+// The suffixes of a filter's file types: "eqp" and "txt" of "Profiles (*.eqp);;Preset (*.txt)".
+QStringList suffixesOf(const QString& filter)
 {
-    const QString ending = QLatin1Char('.') + suffix;
-    return name.endsWith(ending, Qt::CaseInsensitive) ? name : name + ending;
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    QStringList suffixes;
+    for (QRegularExpressionMatchIterator it = pattern.globalMatch(filter); it.hasNext();)
+        suffixes << it.next().captured(1);
+    return suffixes;
 }
 
-// A save chooser whose file names always end in its suffix, however many dots they hold. The suffix
-// is added to the typed name before the chooser looks at it, so that it asks before replacing a file
-// of the name with the suffix.
+// The name with ".<suffix>" at its end, unless it already ends in one of the file types' suffixes. Qt
+// adds its default suffix only to a name without any dot, and would save "Mix 2.0" as such.
+QString withSuffix(const QString& name, const QString& suffix, const QStringList& types)
+{
+    for (const QString& type : types)
+        if (name.endsWith(QLatin1Char('.') + type, Qt::CaseInsensitive))
+            return name;
+    return name + QLatin1Char('.') + suffix;
+}
+
+// A save chooser whose file names always end in the suffix of one of its file types, however many dots
+// they hold: the suffix of the type picked, unless the name has one of them. The suffix is added to
+// the typed name before the chooser looks at it, so that it asks before replacing a file of the name
+// with the suffix.
 class SaveDialog : public QFileDialog
 {
 public:
     SaveDialog(const QString& caption, const QString& path, const QString& filter, const QString& suffix)
-        : QFileDialog(nullptr, caption, path, filter), suffix(suffix)
+        : QFileDialog(nullptr, caption, path, filter), types(suffixesOf(filter))
     {
         setAcceptMode(QFileDialog::AcceptSave);
         setDefaultSuffix(suffix);
+        connect(this, &QFileDialog::filterSelected, this, [this](const QString& chosen) {
+            const QStringList picked = suffixesOf(chosen);
+            if (!picked.isEmpty())
+                setDefaultSuffix(picked.first());
+        });
     }
+
+    QString suffix() const { return defaultSuffix(); }
 
     void accept() override
     {
@@ -67,13 +88,13 @@ public:
         if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
             const QString typed = edit->text();
             if (!typed.isEmpty() && !QFileInfo(directory(), typed).isDir())
-                edit->setText(withSuffix(typed, suffix));
+                edit->setText(withSuffix(typed, suffix(), types));
         }
         QFileDialog::accept();
     }
 
 private:
-    QString suffix;
+    QStringList types;
 };
 
 } // namespace
@@ -93,12 +114,12 @@ QString FileDialogs::getSaveFileName(QWidget* parent, const QString& caption, co
 {
     if (answering) {
         const QString answer = nextAnswer(caption, path, filter).value(0);
-        return answer.isEmpty() ? answer : withSuffix(answer, suffix);
+        return answer.isEmpty() ? answer : withSuffix(answer, suffix, suffixesOf(filter));
     }
     SaveDialog dialog(caption, path, filter, suffix);
     const QString chosen = choose(dialog, parent).value(0);
     // A chooser of the desktop's own may not have asked us.
-    return chosen.isEmpty() ? chosen : withSuffix(chosen, suffix);
+    return chosen.isEmpty() ? chosen : withSuffix(chosen, dialog.suffix(), suffixesOf(filter));
 }
 
 QStringList FileDialogs::getOpenFileNames(QWidget* parent, const QString& caption, const QString& folder,

@@ -15,7 +15,8 @@ public:
     static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                                    const QString& filter);
     // A file to write, starting from path (a folder and a suggested file name); empty text when
-    // cancelled. A chosen name that does not end in ".<suffix>" gets it, also when it holds other dots
+    // cancelled. A chosen name that does not end in the suffix of one of filter's file types (also when
+    // it holds other dots) gets ".<suffix>", or the suffix of the file type the user picked from filter
     // (the chooser then asks before it replaces a file of that name).
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& path,
                                    const QString& filter, const QString& suffix);

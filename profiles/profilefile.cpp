@@ -138,15 +138,19 @@ bool write(const QString& path, const Contents& contents)
 {
     if (checkWritable(contents) != Unwritable::None)
         return false;
+    return writeText(path, contents.name + QLatin1Char('\n') + contents.exe + QLatin1Char('\n') +
+                               contents.eq + QLatin1Char('\n'));
+}
+
+bool writeText(const QString& path, const QString& text)
+{
     const QFileInfo target(path);
     if (target.exists() && !(target.permissions() & kAnyWrite))
         return false; // marked read-only: not even an administrator's export replaces it
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
-    const QByteArray bytes = (contents.name + QLatin1Char('\n') + contents.exe + QLatin1Char('\n') +
-                              contents.eq + QLatin1Char('\n'))
-                                 .toUtf8();
+    const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

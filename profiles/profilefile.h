@@ -37,6 +37,9 @@ Unwritable checkWritable(const Contents& contents);
 // checkWritable refuses are not written.
 bool write(const QString& path, const Contents& contents);
 
+// Writes text in UTF-8 the same careful way.
+bool writeText(const QString& path, const QString& text);
+
 // Why a file was not read as a profile.
 enum class Fault {
     None,

@@ -3,6 +3,8 @@
 #include "eqpfiles.h"
 #include "modal.h"
 #include "profiles/filedialogs.h"
+#include "profiles/presetfile.h"
+#include "profiles/presetfit.h"
 #include "profiles/profilefile.h"
 
 #include <QLabel>
@@ -15,6 +17,30 @@ namespace
 const QByteArray kEq("20,14,16,18,12,12,12,10,8,6,4");
 const QString kLoud = QString::fromLatin1(kEq);
 const QString kFlat = QStringLiteral("12,12,12,12,12,12,12,12,12,12,12");
+const QString kImportFilter =
+    QStringLiteral("Profiles (*.eqp);;Equalizer presets (*.txt *.cfg);;All files (*)");
+const QString kExportFilter = QStringLiteral("Profiles (*.eqp);;Equalizer preset (*.txt)");
+
+// A file of that name in the folder, holding text.
+QString writeFile(const EqpFiles& files, const QString& name, const QByteArray& text)
+{
+    const QString path = files.path(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// The eq text the sliders are fitted to for a preset file.
+QString fittedEq(const QString& path)
+{
+    const std::optional<presetfile::Preset> preset = presetfile::read(path);
+    if (!preset)
+        return QString();
+    const presetfit::Fit fit = presetfit::Fitter().fit(
+        presetfile::responseDb(*preset, presetfit::fitFrequencies()), preset->preampDb);
+    return eqtext::fromPositions(fit.positions);
+}
 
 // The rows with an import's date suffix replaced by "<date>", when the suffix names a moment within
 // [from, to].
@@ -59,6 +85,9 @@ private slots:
     void importWithoutTable();
     void hostileFilesAmongGood();
     void cancelled();
+    void importPresets();
+    void exportPreset_data();
+    void exportPreset();
 
 private:
     // Imports the files with the import button, as the chooser returns them. The heading and message
@@ -95,7 +124,7 @@ void TestProfileExchange::roundTrip()
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked[0].caption, QStringLiteral("Set file for export"));
     QCOMPARE(asked[0].path, QDir::home().filePath(QStringLiteral("Rock.eqp")));
-    QCOMPARE(asked[0].filter, QStringLiteral("eqp (*.eqp)"));
+    QCOMPARE(asked[0].filter, kExportFilter);
     QFile exported(path);
     QVERIFY(exported.open(QIODevice::ReadOnly | QIODevice::Text));
     QCOMPARE(exported.readAll(), "Rock\ngame.exe\n" + kEq + "\n");
@@ -106,7 +135,7 @@ void TestProfileExchange::roundTrip()
     asked = FileDialogs::questions();
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked[0].caption, QStringLiteral("Select files for import"));
-    QCOMPARE(asked[0].filter, QStringLiteral("eqp (*.eqp)"));
+    QCOMPARE(asked[0].filter, kImportFilter);
 
     QCOMPARE(markDates(EqFixture::profileRows(), from, to),
              QStringList({"Rock|game.exe|1|" + kLoud, "Jazz||0|" + kFlat, "Rock<date>|game.exe|0|" + kLoud}));
@@ -125,10 +154,10 @@ void TestProfileExchange::exportFileName_data()
                                       << "Rock.eqp"
                                       << "mine"
                                       << "mine.eqp";
-    QTest::newRow("another suffix chosen") << "Rock"
-                                           << "Rock.eqp"
-                                           << "mine.txt"
-                                           << "mine.txt.eqp";
+    QTest::newRow("a suffix of no file type chosen") << "Rock"
+                                                     << "Rock.eqp"
+                                                     << "mine.profile"
+                                                     << "mine.profile.eqp";
     QTest::newRow("suffix in capitals") << "Rock"
                                         << "Rock.eqp"
                                         << "mine.EQP"
@@ -349,6 +378,85 @@ void TestProfileExchange::cancelled()
     QCOMPARE(FileDialogs::questions().size(), 2);
     QCOMPARE(QDir(eqp.folder()).entryList(QDir::Files), before);
     QCOMPARE(EqFixture::profileRows(), QStringList{"Jazz||1|" + kLoud});
+}
+
+// Presets of other equalizers, recognised by their content, become standard profiles named after their
+// files, fitted to the sliders; the notice says how closely, and what was left out or refused.
+void TestProfileExchange::importPresets()
+{
+    EqFixture window;
+    EqFixture::seedProfiles({"Rock||1|" + kLoud});
+    window.create();
+    const QString phones = writeFile(eqp, QStringLiteral("My Phones ParametricEQ.txt"),
+                                     "Preamp: -6.3 dB\n"
+                                     "Filter 1: ON LSC Fc 105 Hz Gain 6.5 dB Q 0.70\n"
+                                     "Filter 2: ON PK Fc 3000 Hz Gain -4 dB Q 1.2\n");
+    const QString rock =
+        writeFile(eqp, QStringLiteral("Rock.cfg"),
+                  "Device: Speakers\nChannel: L R\nFilter: ON HP Fc 30 Hz\n"
+                  "GraphicEQ: 20 0; 100 3; 1000 0; 8000 -4\nFilter: ON PK Fc 0 Hz Gain 3 dB Q 1\n");
+    const QString empty = writeFile(eqp, QStringLiteral("lowpass.txt"), "Filter 1: ON LP Fc 100 Hz\n");
+    const QString named = eqp.file("Preamp: 2 dB\n\n" + kEq + "\n"); // a profile file all the same
+
+    const QDateTime from = QDateTime::currentDateTime();
+    const QStringList notice = importFiles(window, {phones, rock, empty, named});
+    const QDateTime to = QDateTime::currentDateTime();
+
+    QCOMPARE(markDates(EqFixture::profileRows(), from, to),
+             QStringList({"Rock||1|" + kLoud, "My Phones||0|" + fittedEq(phones),
+                          "Rock<date>||0|" + fittedEq(rock), "Preamp: 2 dB||0|" + kLoud}));
+    QCOMPARE(notice.value(0), QStringLiteral("Some files not imported"));
+    const QStringList lines = markDates(notice.value(1).split('\n'), from, to);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^My Phones: fitted within \\d\\.\\d dB from 20 Hz to 10 kHz$"))
+            .match(lines[0])
+            .hasMatch(),
+        qPrintable(lines[0]));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^Rock<date>: fitted within \\d\\.\\d dB from 20 Hz to 10 kHz; "
+                                          "left out: Device, Channel, HP, line 5$"))
+            .match(lines[1])
+            .hasMatch(),
+        qPrintable(lines[1]));
+    QCOMPARE(lines[2], QStringLiteral("lowpass.txt: nothing in it the sliders can follow"));
+}
+
+void TestProfileExchange::exportPreset_data()
+{
+    QTest::addColumn<QString>("eq");
+    QTest::addColumn<QString>("imported");
+    QTest::newRow("at or below 0 dB") << "6,18,16,14,12,10,9,12,15,16,18"
+                                      << "6,18,16,14,12,10,9,12,15,16,18";
+    QTest::newRow("above 0 dB: the gain comes down") << kLoud << "6,14,16,18,12,12,12,10,8,6,4";
+}
+
+// Export as an equalizer preset: a Preamp line and a GraphicEQ line of the profile's curve, which
+// imports back as the same positions.
+void TestProfileExchange::exportPreset()
+{
+    QFETCH(QString, eq);
+    EqFixture window;
+    EqFixture::seedProfiles({"Rock|game.exe|1|" + eq});
+    window.create();
+    FileDialogs::setNextAnswers({{eqp.path(QStringLiteral("My Rock.txt"))}});
+    press(window.eq.get(), QStringLiteral("button_export"));
+    QCOMPARE(FileDialogs::questions().value(0).filter, kExportFilter);
+
+    QFile exported(eqp.path(QStringLiteral("My Rock.txt")));
+    QVERIFY(exported.open(QIODevice::ReadOnly | QIODevice::Text)); // CR LF on Windows
+    const QList<QByteArray> lines = exported.readAll().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].startsWith("Preamp: ") && lines[0].endsWith(" dB"));
+    QVERIFY(lines[1].startsWith("GraphicEQ: 20 "));
+    QCOMPARE(lines[2], QByteArray());
+
+    QStringList notice = importFiles(window, {exported.fileName()});
+    QCOMPARE(notice.value(0), QStringLiteral("Presets imported"));
+    QVERIFY2(notice.value(1).startsWith(QStringLiteral("My Rock: fitted within 0.")),
+             qPrintable(notice.value(1)));
+    QFETCH(QString, imported);
+    QCOMPARE(EqFixture::profileRows(), QStringList({"Rock|game.exe|1|" + eq, "My Rock||0|" + imported}));
 }
 
 QTEST_MAIN(TestProfileExchange)

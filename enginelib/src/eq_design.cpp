@@ -247,8 +247,28 @@ EqDesign GraphicEqDesign::solve(const BandGains& settings) const noexcept
 
 double GraphicEqDesign::responseDb(const EqDesign& design, double f) const noexcept
 {
-    double db = design.levelDb;
-    for (int k = 0; k < kSections; ++k)
-        db += magnitudeDb(section(k, design.gains[k]), f, fs_);
+    double db = 0;
+    responseDb(design, &f, &db, 1);
     return db;
+}
+
+void GraphicEqDesign::responseDb(const EqDesign& design, const double* hz, double* db,
+                                 int count) const noexcept
+{
+    std::array<Biquad, kSections> sections;
+    for (int k = 0; k < kSections; ++k)
+        sections[k] = section(k, design.gains[k]);
+    for (int i = 0; i < count; ++i) {
+        const double w = 2 * kPi * hz[i] / fs_;
+        const double c1 = std::cos(w), c2 = std::cos(2 * w);
+        db[i] = design.levelDb;
+        for (const Biquad& s : sections)
+            db[i] += powerRatioDb(s, c1, c2);
+    }
+}
+
+void GraphicEqDesign::playedDb(const BandGains& settings, const double* hz, double* db,
+                               int count) const noexcept
+{
+    responseDb(solve(settings), hz, db, count);
 }

@@ -63,6 +63,13 @@ public:
 
     // Combined magnitude (dB) of the level and the sections at frequency f.
     double responseDb(const EqDesign& design, double f) const noexcept;
+    // The same at each of count frequencies, with every section designed once.
+    void responseDb(const EqDesign& design, const double* hz, double* db, int count) const noexcept;
+
+    // The curve the equalizer plays for the band settings, relative to its gain slider:
+    // responseDb(solve(settings)) at each of count frequencies. Whatever fits sliders to a curve uses
+    // this, so that it fits what is heard.
+    void playedDb(const BandGains& settings, const double* hz, double* db, int count) const noexcept;
 
     // The largest gain a single section is given.
     static constexpr double kMaxSectionGainDb = 40.0;

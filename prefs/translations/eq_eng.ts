@@ -254,6 +254,50 @@
         <source>Delete profile &quot;%1&quot;?</source>
         <translation>Delete profile &quot;%1&quot;?</translation>
     </message>
+    <message>
+        <source>Profiles (*.eqp)</source>
+        <translation>Profiles (*.eqp)</translation>
+    </message>
+    <message>
+        <source>Equalizer presets (*.txt *.cfg)</source>
+        <translation>Equalizer presets (*.txt *.cfg)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Equalizer preset (*.txt)</source>
+        <translation>Equalizer preset (*.txt)</translation>
+    </message>
+    <message>
+        <source>Presets imported</source>
+        <translation>Presets imported</translation>
+    </message>
+    <message>
+        <source>Some files not imported</source>
+        <translation>Some files not imported</translation>
+    </message>
+    <message>
+        <source>too many filters</source>
+        <translation>too many filters</translation>
+    </message>
+    <message>
+        <source>nothing in it the sliders can follow</source>
+        <translation>nothing in it the sliders can follow</translation>
+    </message>
+    <message>
+        <source>%1: fitted within %2 dB from 20 Hz to 10 kHz</source>
+        <translation>%1: fitted within %2 dB from 20 Hz to 10 kHz</translation>
+    </message>
+    <message>
+        <source>line %1</source>
+        <translation>line %1</translation>
+    </message>
+    <message>
+        <source>left out: %1</source>
+        <translation>left out: %1</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>

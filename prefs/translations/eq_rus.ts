@@ -254,6 +254,50 @@
         <source>Delete profile &quot;%1&quot;?</source>
         <translation>Удалить профиль «%1»?</translation>
     </message>
+    <message>
+        <source>Profiles (*.eqp)</source>
+        <translation>Профили (*.eqp)</translation>
+    </message>
+    <message>
+        <source>Equalizer presets (*.txt *.cfg)</source>
+        <translation>Пресеты эквалайзера (*.txt *.cfg)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Equalizer preset (*.txt)</source>
+        <translation>Пресет эквалайзера (*.txt)</translation>
+    </message>
+    <message>
+        <source>Presets imported</source>
+        <translation>Пресеты импортированы</translation>
+    </message>
+    <message>
+        <source>Some files not imported</source>
+        <translation>Не все файлы импортированы</translation>
+    </message>
+    <message>
+        <source>too many filters</source>
+        <translation>слишком много фильтров</translation>
+    </message>
+    <message>
+        <source>nothing in it the sliders can follow</source>
+        <translation>в нём нет ничего, что могут повторить ползунки</translation>
+    </message>
+    <message>
+        <source>%1: fitted within %2 dB from 20 Hz to 10 kHz</source>
+        <translation>%1: подобран с точностью до %2 дБ от 20 Гц до 10 кГц</translation>
+    </message>
+    <message>
+        <source>line %1</source>
+        <translation>строка %1</translation>
+    </message>
+    <message>
+        <source>left out: %1</source>
+        <translation>пропущено: %1</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>
