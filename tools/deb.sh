@@ -80,7 +80,8 @@ $sudo rm -rf "$root"
 $sudo cp -a "$base" "$root"
 $sudo cp /etc/resolv.conf "$root/etc/resolv.conf"
 $sudo mount -t proc proc "$root/proc"
-cleanup() { $sudo umount "$root/proc" 2>/dev/null || true; }
+$sudo mount -t devpts devpts "$root/dev/pts" 2>/dev/null || true
+cleanup() { $sudo umount "$root/dev/pts" "$root/proc" 2>/dev/null || true; }
 trap cleanup EXIT
 in_root() { $sudo chroot "$root" "$@"; }
 
