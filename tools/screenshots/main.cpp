@@ -130,7 +130,7 @@ int main(int argc, char** argv)
         profile.hide();
 
         Action question(&eq, QCoreApplication::translate("Eq", "Confirm action!"),
-                        QCoreApplication::translate("Eq", "Delete profile ") + "'Voice' ?", 1);
+                        QCoreApplication::translate("Eq", "Delete profile \"%1\"?").arg("Voice"), 1);
         question.show();
         save(masked(&question, 5), out, "confirm-dialog-" + code);
         question.hide();
