@@ -608,7 +608,16 @@ namespace
 // What the output lost: its gaps (exact silence) and other differences from the input, in frames.
 struct Losses {
     std::vector<int> gaps, jumps;
+    std::vector<int> starts; // where each loss starts, in frames of the recording
     std::size_t count() const { return gaps.size() + jumps.size(); }
+    // When the losses happened, in seconds of the recording (to line them up with the churn's moments).
+    QString times() const
+    {
+        QStringList seconds;
+        for (int start : starts)
+            seconds << QString::number(start / 48000.0, 'f', 2);
+        return seconds.join(' ');
+    }
     QString text() const
     {
         const auto longest = [](const std::vector<int>& runs) {
@@ -632,8 +641,10 @@ Losses lossesOf(const Recording& recording, const std::vector<float>& signal, in
         const bool recorder = std::any_of(drops.begin(), drops.end(), [&](int drop) {
             return difference.start >= drop - delay && difference.start + difference.frames <= drop;
         });
-        if (!recorder)
-            (difference.silent ? losses.gaps : losses.jumps).push_back(difference.frames);
+        if (recorder)
+            continue;
+        (difference.silent ? losses.gaps : losses.jumps).push_back(difference.frames);
+        losses.starts.push_back(difference.start);
     }
     return losses;
 }
@@ -704,6 +715,8 @@ void TestPipeWireEngine::noGapsUnderChurn()
     }
     qInfo("under churn, straight to the output: %s; through the engine: %s", qPrintable(machine.text()),
           qPrintable(engine.text()));
+    qInfo("losses at (s), straight to the output: [%s]; through the engine: [%s]",
+          qPrintable(machine.times()), qPrintable(engine.times()));
     QVERIFY2(engine.count() <= most,
              qPrintable(QStringLiteral("straight to the output: %1; through the engine: %2")
                             .arg(machine.text(), engine.text())));

@@ -16,7 +16,9 @@
 # Where pw-profiler is installed, it logs each run's cycles of the output's graph, and each run also
 # says in how many cycles the test's nodes and the engine's woke late (ran more than a quarter cycle
 # after they were signalled), and in how many the engine's nodes ran long (took more than a quarter cycle
-# for their work) or did not finish (tools/churn_cycles.awk). KVOR_CHURN_KEEP=1 keeps each run's logs
+# for their work) or did not finish, in how many a node that had just joined (a program that came) held
+# the cycle up, straight and through the engine, and in how many the KVOR Sound Equalizer sink did not run
+# (tools/churn_cycles.awk). KVOR_CHURN_KEEP=1 keeps each run's logs
 # (the test's, pw-profiler's; numbered by run) and says where.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +29,7 @@ quantum=${4:-256}
 test="$build/tests/test_pipewire_engine/test_pipewire_engine"
 [ -x "$test" ] || { echo "build test_pipewire_engine first ($test)" >&2; exit 1; }
 
-total_direct=0 total_engine=0 failed=0 engine_alone=0 engine_long=0
+total_direct=0 total_engine=0 failed=0 engine_alone=0 engine_long=0 held_direct=0 held_engine=0 sink_idle=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 [ -n "${KVOR_CHURN_KEEP:-}" ] && trap - EXIT && echo "logs in $work"
@@ -88,10 +90,19 @@ for run in $(seq "$runs"); do
         read -r alone long < <(echo "$cycles" | sed -E 's/.*\(alone in ([0-9]+)\), ran long in ([0-9]+).*/\1 \2/')
         engine_alone=$((engine_alone + alone))
         engine_long=$((engine_long + long))
+        # "...; a node that had just joined held up S cycles straight to the output and E through the
+        # engine; the sink did not run in K"
+        read -r held_s held_e idle < <(echo "$cycles" |
+            sed -E 's/.*held up ([0-9]+) cycles straight to the output and ([0-9]+) through the engine; the sink did not run in ([0-9]+).*/\1 \2 \3/')
+        held_direct=$((held_direct + held_s))
+        held_engine=$((held_engine + held_e))
+        sink_idle=$((sink_idle + idle))
     fi
 done
 echo "losses in $((runs - failed)) runs of $rounds rounds at $quantum frames: straight to the output $total_direct," \
     "through the engine $total_engine"
 if command -v pw-profiler >/dev/null; then
     echo "cycles in which the engine's nodes ran long: $engine_long; woke late while the test's did not: $engine_alone"
+    echo "cycles held up by a node that had just joined: straight to the output $held_direct, through the" \
+        "engine $held_engine; cycles in which the sink did not run: $sink_idle"
 fi
