@@ -167,29 +167,12 @@ void drawMakerMark(QPainter& p)
     const QRectF mark(box.left() + 4, box.center().y() - 11, 22, 22);
     drawLogoMark(p, mark);
 
-    QFont bold("Noto Sans");
-    bold.setBold(true);
-    bold.setPixelSize(15);
-    QFont light("Noto Sans");
-    light.setPixelSize(15);
-    const QString first = QStringLiteral("KVOR");
-    const QString second = QStringLiteral(" Sound");
-    const qreal textWidth =
-        QFontMetricsF(bold).horizontalAdvance(first) + QFontMetricsF(light).horizontalAdvance(second);
+    Wordmark name = wordmark(15);
     const qreal room = box.right() - mark.right() - 8;
-    if (textWidth > room) {
-        bold.setPixelSize(int(15 * room / textWidth));
-        light.setPixelSize(bold.pixelSize());
-    }
-    const qreal baseline = box.center().y() + QFontMetricsF(bold).capHeight() / 2;
-    qreal x = mark.right() + 6;
-    p.setFont(bold);
-    p.setPen(palette::kTealDark);
-    p.drawText(QPointF(x, baseline), first);
-    x += QFontMetricsF(bold).horizontalAdvance(first);
-    p.setFont(light);
-    p.setPen(QColor(0x5E, 0x78, 0x7A));
-    p.drawText(QPointF(x, baseline), second);
+    if (name.width() > room)
+        name = wordmark(int(15 * room / name.width()));
+    const qreal baseline = box.center().y() + QFontMetricsF(name.bold).capHeight() / 2;
+    name.draw(p, QPointF(mark.right() + 6, baseline));
 }
 
 } // namespace

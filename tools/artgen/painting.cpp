@@ -2,6 +2,7 @@
 
 #include "palette.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPolygonF>
@@ -129,6 +130,36 @@ void drawArrow(QPainter& p, const QPointF& from, const QPointF& to, qreal head, 
     heads.lineTo(wing2.p2());
     p.drawPath(heads);
     p.restore();
+}
+
+namespace
+{
+const QString kFirst = QStringLiteral("KVOR");
+const QString kSecond = QStringLiteral(" Sound");
+} // namespace
+
+Wordmark wordmark(int pixelSize)
+{
+    Wordmark name{QFont(QStringLiteral("Noto Sans")), QFont(QStringLiteral("Noto Sans"))};
+    name.bold.setBold(true);
+    name.bold.setPixelSize(pixelSize);
+    name.light.setPixelSize(pixelSize);
+    return name;
+}
+
+qreal Wordmark::width() const
+{
+    return QFontMetricsF(bold).horizontalAdvance(kFirst) + QFontMetricsF(light).horizontalAdvance(kSecond);
+}
+
+void Wordmark::draw(QPainter& p, const QPointF& baselineStart) const
+{
+    p.setFont(bold);
+    p.setPen(palette::kTealDark);
+    p.drawText(baselineStart, kFirst);
+    p.setFont(light);
+    p.setPen(QColor(0x5E, 0x78, 0x7A));
+    p.drawText(baselineStart + QPointF(QFontMetricsF(bold).horizontalAdvance(kFirst), 0), kSecond);
 }
 
 } // namespace art

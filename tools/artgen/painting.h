@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPainterPath>
 #include <QPen>
 #include <QRectF>
@@ -25,6 +26,14 @@ QPainterPath wrenchPath(qreal length, qreal width);
 
 // The program's mark: a teal rounded square with three white level bars.
 void drawLogoMark(QPainter& p, const QRectF& box);
+
+// The program's name as the logo writes it: "KVOR" in bold teal, then " Sound" in grey, in Noto Sans.
+struct Wordmark {
+    QFont bold, light;
+    qreal width() const;
+    void draw(QPainter& p, const QPointF& baselineStart) const;
+};
+Wordmark wordmark(int pixelSize);
 
 // A line from `from` to `to` with an open arrow head at `to`.
 void drawArrow(QPainter& p, const QPointF& from, const QPointF& to, qreal head, const QPen& pen);

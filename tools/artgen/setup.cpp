@@ -37,24 +37,8 @@ void drawSetupSide(QPainter& p)
     p.drawRoundedRect(mark.translated(1, 2.5), 17, 17);
     drawLogoMark(p, mark);
 
-    QFont bold(QStringLiteral("Noto Sans"));
-    bold.setBold(true);
-    bold.setPixelSize(22);
-    QFont light(QStringLiteral("Noto Sans"));
-    light.setPixelSize(22);
-    const QString first = QStringLiteral("KVOR");
-    const QString second = QStringLiteral(" Sound");
-    const qreal width =
-        QFontMetricsF(bold).horizontalAdvance(first) + QFontMetricsF(light).horizontalAdvance(second);
-    qreal x = page.center().x() - width / 2;
-    const qreal baseline = mark.bottom() + 42;
-    p.setFont(bold);
-    p.setPen(palette::kTealDark);
-    p.drawText(QPointF(x, baseline), first);
-    x += QFontMetricsF(bold).horizontalAdvance(first);
-    p.setFont(light);
-    p.setPen(QColor(0x5E, 0x78, 0x7A));
-    p.drawText(QPointF(x, baseline), second);
+    const Wordmark name = wordmark(22);
+    name.draw(p, QPointF(page.center().x() - name.width() / 2, mark.bottom() + 42));
 }
 
 } // namespace art
