@@ -51,7 +51,9 @@ void Eq::on_export()
     }
     const QString path = FileDialogs::getSaveFileName(
         this, tr("Set file for export"),
-        QDir(profile_files_folder()).filePath(profilenames::fileNameFor(profile.name, QStringLiteral("eqp"))),
+        QDir(profile_files_folder())
+            .filePath(profilenames::fileNameFor(profile.name, QStringLiteral("eqp"),
+                                                profilenames::fileNameRoom(profile_files_folder()))),
         tr("Profiles (*.eqp)") + QStringLiteral(";;") + tr("Equalizer preset (*.txt)"),
         QStringLiteral("eqp"));
     if (path.isEmpty())

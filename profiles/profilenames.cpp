@@ -1,5 +1,7 @@
 #include "profiles/profilenames.h"
 
+#include <QDir>
+
 namespace profilenames
 {
 
@@ -30,8 +32,21 @@ void chopDotsAndBlanks(QString& file)
 
 } // namespace
 
-QString fileNameFor(const QString& name, const QString& suffix)
+int fileNameRoom(const QString& folder)
 {
+#ifdef Q_OS_WIN
+    constexpr int kMaxPath = 259; // MAX_PATH less the terminating zero
+    const int used = int(QDir::toNativeSeparators(QDir(folder).absolutePath()).size()) + 1;
+    return qBound(1, kMaxPath - used, kMaxFileName);
+#else
+    Q_UNUSED(folder)
+    return kMaxFileName;
+#endif
+}
+
+QString fileNameFor(const QString& name, const QString& suffix, int room)
+{
+    room = qMin(room, kMaxFileName);
     static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
     QString file = name;
     for (QChar& c : file)
@@ -39,13 +54,13 @@ QString fileNameFor(const QString& name, const QString& suffix)
             c = QLatin1Char('_');
     chopDotsAndBlanks(file);
     const QString ending = QLatin1Char('.') + suffix;
-    const auto fits = [&ending](const QString& base) {
+    const auto fits = [&ending, room](const QString& base) {
         const QString whole = base + ending;
-        return whole.size() <= kMaxFileName && whole.toUtf8().size() <= kMaxFileName;
+        return whole.size() <= room && whole.toUtf8().size() <= kMaxFileName;
     };
     if (!fits(file)) {
         // Cut whole characters only: a pair of surrogates stays together.
-        int size = qMin(file.size(), kMaxFileName - int(ending.size()));
+        int size = qMin(file.size(), room - int(ending.size()));
         while (size > 0 && (file.at(size - 1).isHighSurrogate() || !fits(file.left(size))))
             --size;
         file.truncate(size);

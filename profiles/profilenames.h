@@ -25,9 +25,13 @@ constexpr int kMaxFileName = 255;
 // The file name suggested for exporting a profile of that name, ending in "." and suffix: every
 // character that cannot stand in a file name on one of the systems a profile file may travel to
 // (/ \ : * ? " < > | and control characters) becomes "_", the dots and blanks Windows drops at a name's
-// end go, and a long name is cut so that the whole file name fits kMaxFileName. Empty text when
-// nothing of the name is left.
-QString fileNameFor(const QString& name, const QString& suffix);
+// end go, and a long name is cut so that the whole file name fits room (at most kMaxFileName). Empty
+// text when nothing of the name is left.
+QString fileNameFor(const QString& name, const QString& suffix, int room = kMaxFileName);
+
+// How long a file name in folder may be: kMaxFileName, and on Windows, where a whole path holds at most
+// 259 characters, no more than the folder leaves.
+int fileNameRoom(const QString& folder);
 
 // The part of a path after its last "/" and then after its last "\": a profile is bound to its
 // application by file name alone, whichever separators the path used.

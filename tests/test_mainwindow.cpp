@@ -419,7 +419,11 @@ void TestMainWindow::trayFollowsTheLanguage()
 // Qt's own texts (the file choosers) speak the interface's language.
 void TestMainWindow::qtTextsFollowTheLanguage()
 {
-    f = std::make_unique<EqFixture>(QStringList{"eq_rus.qm", "eq_eng.qm"});
+    // Where the program carries Qt's texts itself (Windows), they lie beside its own in lang/.
+    QStringList files{"eq_rus.qm", "eq_eng.qm"};
+    if (QFile::exists(qEnvironmentVariable("KVOR_BUILD_DIR") + QStringLiteral("/run/lang/qtbase_ru.qm")))
+        files << QStringLiteral("qtbase_ru.qm");
+    f = std::make_unique<EqFixture>(files);
     EqFixture::seed(EqFixture::optionsTable(QStringLiteral("rus"), 2));
     Eq* eq = f->create();
     QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Перейти к:"));

@@ -6,6 +6,7 @@
 #include "profiles/presetfile.h"
 #include "profiles/presetfit.h"
 #include "profiles/profilefile.h"
+#include "profiles/profilenames.h"
 
 #include <QLabel>
 
@@ -174,8 +175,11 @@ void TestProfileExchange::exportFileName_data()
                                                 << "a_b_c_d_e_f_g_h_i.eqp"
                                                 << "x.eqp"
                                                 << "x.eqp";
-    QTest::newRow("name longer than a file name") << QString(255, 'W') << QString(251, 'W') + ".eqp"
-                                                  << QString(251, 'W') + ".eqp" << QString(251, 'W') + ".eqp";
+    // 255 characters where a file name may hold 255 (on Windows, what the folder leaves of a path's 259).
+    const int suggestedRoom = profilenames::fileNameRoom(QDir::homePath());
+    const QString fits = QString(profilenames::fileNameRoom(eqp.folder()) - 4, 'W') + ".eqp";
+    QTest::newRow("name longer than a file name")
+        << QString(255, 'W') << QString(suggestedRoom - 4, 'W') + ".eqp" << fits << fits;
 }
 
 void TestProfileExchange::exportFileName()
