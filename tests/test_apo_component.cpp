@@ -70,12 +70,8 @@ class TestApoComponent : public QObject
 private slots:
     void initTestCase()
     {
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        QVERIFY(channel_.isValid());
-        ChannelWriter::useFolder(channel_.path());
-        IAudioProcessingObject* apo = ApoModule::instance().create();
-        QVERIFY2(apo, "kvorapo.dll is not beside the test");
-        apo->Release();
+        const QString failed = prepareComponent(channel_);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void cleanupTestCase() { CoUninitialize(); }

@@ -57,13 +57,9 @@ class TestApoEngine : public QObject
 private slots:
     void initTestCase()
     {
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        QVERIFY(channel_.isValid());
-        ChannelWriter::useFolder(channel_.path()); // the engine's and the component's folder alike
+        const QString failed = prepareComponent(channel_);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         QVERIFY2(engine().start && engine().update && engine().stop, "engine.dll is not beside the test");
-        IAudioProcessingObject* apo = ApoModule::instance().create();
-        QVERIFY2(apo, "kvorapo.dll is not beside the test");
-        apo->Release();
     }
 
     void cleanupTestCase()

@@ -361,3 +361,19 @@ private:
     HostedApo& apo_;
     uint64_t t_ = 0;
 };
+
+// What every test of the component does first: COM for this thread, the channel in a folder of the
+// test's own (the engine's and the component's alike), and one object made and released. Empty text
+// when all went well, else what failed.
+inline QString prepareComponent(const QTemporaryDir& channel)
+{
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    if (!channel.isValid())
+        return QStringLiteral("no folder for the channel");
+    ChannelWriter::useFolder(channel.path());
+    IAudioProcessingObject* apo = ApoModule::instance().create();
+    if (!apo)
+        return QStringLiteral("kvorapo.dll is not beside the test");
+    apo->Release();
+    return {};
+}
