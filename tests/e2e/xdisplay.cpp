@@ -69,21 +69,27 @@ XDisplay::~XDisplay()
 
 bool XDisplay::startTray()
 {
-    tray = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    tray->setProcessEnvironment(env);
-    tray->start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100",
-                           "--heighttype", "pixel", "--height", "30"});
-    if (!tray->waitForStarted(5000))
-        return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000 && tray->state() == QProcess::Running) {
-        for (const XWindow& w : windows())
-            if (w.topLevel && w.instance == "panel" && mapped(w.id))
-                return true;
-        QThread::msleep(50);
+    // Started right after openbox, trayer's panel now and then stays unmapped for good (openbox has
+    // taken the window manager's selection but not yet begun managing maps): such a tray host is
+    // ended and started again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        stop(tray);
+        tray = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        tray->setProcessEnvironment(env);
+        tray->start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100",
+                               "--heighttype", "pixel", "--height", "30"});
+        if (!tray->waitForStarted(5000))
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 5000 && tray->state() == QProcess::Running) {
+            for (const XWindow& w : windows())
+                if (w.topLevel && w.instance == "panel" && mapped(w.id))
+                    return true;
+            QThread::msleep(50);
+        }
     }
     return false;
 }
