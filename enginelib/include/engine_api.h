@@ -61,3 +61,38 @@ constexpr int kAudioComponentNotApplicable = 0;
 constexpr int kAudioComponentInstalled = 1;     // on every active playback device
 constexpr int kAudioComponentNotInstalled = 2;  // not installed (or not usable: unsigned effects disallowed)
 constexpr int kAudioComponentDeviceMissing = 3; // a playback device lost it (e.g. its driver was reinstalled)
+
+// The playback devices ("outputs") the engine knows, so that the panel can bind a profile to one and
+// apply it when the engine's output changes. Optional: a panel whose engine lacks these exports offers
+// no device profiles.
+//
+// An output's id stays the same across restarts and reboots: on PipeWire the node.name of the device
+// plus, where the device has ports, the name of the route ("alsa_output.pci-0000_00_1f.3.analog-stereo
+// #analog-output-headphones"); on Windows the playback endpoint's id string. The panel stores it and
+// compares it whole, never parsing it. Every string is UTF-8, zero-terminated, cut (at a character
+// boundary) to fit.
+constexpr int kOutputIdBytes = 512;
+constexpr int kOutputDescriptionBytes = 256;
+
+struct OutputRecord {
+    char id[kOutputIdBytes];                   // see above
+    char description[kOutputDescriptionBytes]; // what a user reads: "Built-in Audio — Headphones"
+    int32_t current;                           // 1 on the output the engine plays on now, else 0
+    int32_t available;                         // 1 when it can play now (e.g. headphones plugged in)
+};
+
+static_assert(sizeof(OutputRecord) == 776, "OutputRecord has the same size on every platform");
+
+extern "C" {
+// Fills at most `capacity` records with the outputs known now (`outputs` may be null when `capacity`
+// is 0) and returns how many there are, which may be more than `capacity`: call again with room for
+// all. Returns -1 while the engine does not know yet (not started, no audio system reached yet).
+typedef int(ENGINE_CALL* list_outputs_fn)(OutputRecord* outputs, int capacity);
+
+// Called by the engine, from a thread of its own, after the outputs or the current one changed
+// (bursts may be reported once). It must return at once and must not call into the engine.
+typedef void(ENGINE_CALL* outputs_changed_fn)(void* context);
+// Registers the function (null to stop being told); the last registration wins. Safe on any thread;
+// once it returns with null, the previous function is not called any more.
+typedef void(ENGINE_CALL* watch_outputs_fn)(outputs_changed_fn changed, void* context);
+}
