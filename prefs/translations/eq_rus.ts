@@ -147,6 +147,10 @@
         <translation>Профиль с таким именем уже есть!</translation>
     </message>
     <message>
+        <source>Profile for this device exists!</source>
+        <translation>Профиль для этого устройства уже есть!</translation>
+    </message>
+    <message>
         <source>Confirm action!</source>
         <translation>Подтвердите действие</translation>
     </message>
@@ -384,6 +388,10 @@
         <translation>Приложение</translation>
     </message>
     <message>
+        <source>Device</source>
+        <translation>Устройство</translation>
+    </message>
+    <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Enter profile name&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Введите имя профиля&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
@@ -409,6 +417,10 @@
     <message>
         <source>Select software</source>
         <translation>Выберите приложение</translation>
+    </message>
+    <message>
+        <source>(not connected)</source>
+        <translation>(не подключено)</translation>
     </message>
     <message>
         <source>exe (*.exe)</source>
