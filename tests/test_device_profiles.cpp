@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMap>
+#include <QTemporaryDir>
 
 namespace
 {
@@ -126,6 +127,7 @@ private slots:
     void stopsListeningOnClose();
     void olderDatabase();
     void refusedBindingLosesNothing();
+    void fileCarriesNoBinding();
 };
 
 void TestDeviceProfiles::bindInDialog_data()
@@ -499,6 +501,34 @@ void TestDeviceProfiles::refusedBindingLosesNothing()
     QVERIFY(!store::bindOutput(rock, kTvOut, QString()));
     QCOMPARE(EqFixture::profileRows(), rows);
     QCOMPARE(store::outputBindings().size(), 2);
+}
+
+void TestDeviceProfiles::fileCarriesNoBinding()
+{
+    // A binding belongs to one machine: the file of a device profile is that of a standard one, and
+    // its import makes a standard profile.
+    EqFixture window;
+    seedBound();
+    Outputs outputs;
+    outputs.current = kPhones;
+    open(window, outputs);
+    verifyApplied(window, QStringLiteral("Phones"), kLoud, false);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("phones.eqp"));
+    FileDialogs::setNextAnswers({{path}});
+    press(window.eq.get(), QStringLiteral("button_export"));
+    QFile exported(path);
+    QVERIFY(exported.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(exported.readAll(), ("Phones\n\n" + kLoud + "\n").toUtf8());
+
+    modal::Script script; // no notice is expected
+    FileDialogs::setNextAnswers({{path}});
+    press(window.eq.get(), QStringLiteral("button_import"));
+    QCOMPARE(script.unexpected, QStringList());
+    QCOMPARE(EqFixture::scalar(QStringLiteral("SELECT count(*) FROM profiles")).toInt(), 5);
+    QCOMPARE(store::outputBindings().size(), 2);
+    QCOMPARE(EqFixture::scalar(QStringLiteral("SELECT output FROM profiles WHERE name='Phones'")).toString(),
+             kPhones);
 }
 
 QTEST_MAIN(TestDeviceProfiles)
