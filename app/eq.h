@@ -81,9 +81,10 @@ private:
     QString profile_files_folder() const;
     QVector<profileimport::Outcome> import_files(const QStringList& paths);
     void update_tray_tip();
-    void follow_outputs();              // where the engine reports its outputs, profiles follow them
-    bool apply_profile_id(int id);      // applies a profile as a user's pick, handed over at once
-    QString bound_output(int id) const; // the output the profile follows, or empty
+    void follow_outputs();                   // where the engine reports its outputs, profiles follow them
+    bool apply_profile_id(int id);           // applies a profile as a user's pick, handed over at once
+    QString bound_output(int id) const;      // the output the profile follows, or empty
+    QString bound_output_name(int id) const; // and the description it was bound with
 
     Ui::EqDialog ui;
     QPoint drag_pos;

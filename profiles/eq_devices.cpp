@@ -44,3 +44,11 @@ QString Eq::bound_output(int id) const
             return binding.output;
     return QString();
 }
+
+QString Eq::bound_output_name(int id) const
+{
+    for (const store::OutputBinding& binding : store::outputBindings())
+        if (binding.id == id)
+            return binding.outputName.isEmpty() ? binding.output : binding.outputName;
+    return QString();
+}

@@ -513,6 +513,7 @@ void TestDeviceProfiles::fileCarriesNoBinding()
     outputs.current = kPhones;
     open(window, outputs);
     verifyApplied(window, QStringLiteral("Phones"), kLoud, false);
+    QCOMPARE(window.combo()->toolTip(), QStringLiteral("Profile for device 'Built-in Audio — Headphones'"));
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("phones.eqp"));
     FileDialogs::setNextAnswers({{path}});

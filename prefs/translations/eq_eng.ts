@@ -135,6 +135,10 @@
         <translation>Profile for application</translation>
     </message>
     <message>
+        <source>Profile for device</source>
+        <translation>Profile for device</translation>
+    </message>
+    <message>
         <source>Ignore add operation</source>
         <translation>Ignore add operation</translation>
     </message>

@@ -135,6 +135,10 @@
         <translation>Профиль для приложения</translation>
     </message>
     <message>
+        <source>Profile for device</source>
+        <translation>Профиль для устройства</translation>
+    </message>
+    <message>
         <source>Ignore add operation</source>
         <translation>Профиль не добавлен</translation>
     </message>
