@@ -47,11 +47,10 @@ void DeviceSwitch::refresh()
     if (now.isEmpty())
         return; // nothing plays: the profile stays as it is
 
-    if (!stateRead_) {
+    if (!started_) {
         // The first look after the start: compared with the output in use when the program last ran.
-        stateRead_ = true;
-        state_ = store::readOutputState();
-        current_ = state_.lastOutput;
+        started_ = true;
+        current_ = store::readOutputState().lastOutput;
     }
     const QString previous = current_;
     if (now == previous)
@@ -61,14 +60,15 @@ void DeviceSwitch::refresh()
         return; // nothing is changed that cannot be stored
 
     const QVector<store::OutputBinding> bindings = store::outputBindings();
+    store::OutputState state = store::readOutputState();
     // Leaving an output that no profile follows: what was applied there is what comes back.
     if (boundTo(bindings, previous) < 0)
-        state_.fallback = window_.applied();
+        state.fallback = window_.applied();
     int target = boundTo(bindings, now);
     if (target < 0)
-        target = state_.fallback;
-    state_.lastOutput = now;
-    store::storeOutputState(state_);
+        target = state.fallback;
+    state.lastOutput = now;
+    store::storeOutputState(state);
     if (target >= 0 && target != window_.applied())
         window_.apply(target);
 }

@@ -51,6 +51,5 @@ private:
     Window window_;
     QVector<Output> outputs_;
     QString current_;
-    bool stateRead_ = false;
-    store::OutputState state_;
+    bool started_ = false;
 };

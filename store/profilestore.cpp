@@ -312,7 +312,10 @@ void setProfileExe(int id, const QString& exe)
 
 void deleteProfile(int id)
 {
-    logFailure(exec(withId(sql::kDeleteProfile, id)), "failed to delete profile");
+    const bool deleted = exec(withId(sql::kDeleteProfile, id));
+    logFailure(deleted, "failed to delete profile");
+    if (deleted)
+        exec(withId(sql::kForgetFallback, id)); // fails quietly where no output was ever followed
 }
 
 void resetProfile(int id)

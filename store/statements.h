@@ -56,6 +56,8 @@ inline constexpr char kCreateOutputState[] = "CREATE TABLE IF NOT EXISTS output_
 inline constexpr char kSelectOutputState[] = "SELECT fallback,last_output FROM output_state WHERE id=1";
 inline constexpr char kStoreOutputState[] =
     "INSERT OR REPLACE INTO output_state(id,fallback,last_output) VALUES(1,?,?)";
+// A deleted profile does not come back, nor a later one that is given its id.
+inline constexpr char kForgetFallback[] = "UPDATE output_state SET fallback=NULL WHERE fallback="; // + id
 
 // The connection: how long a statement waits for another program's lock, a read that needs the
 // database's shared lock to answer, and the file opened for reading only.

@@ -249,10 +249,14 @@ void TestDeviceProfiles::devicesListed()
 void TestDeviceProfiles::followsOutput_data()
 {
     // Steps: "out <output>" makes it the one the engine plays on, "pick <name>" is the user's pick,
-    // "add <output>" makes one more known, "unplug <output>" takes one away and plays on the speakers;
-    // each followed by "=" and the profile applied afterwards.
+    // "add <output>" makes one more known, "unplug <output>" takes one away and plays on the speakers,
+    // "delete <name>" deletes a profile and "add <name>" makes a new one (the user then picks back the
+    // profile applied before); each followed by "=" and the profile applied afterwards.
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("headphones in and out") << QStringList{"out phones=Phones", "out speakers=Flat"};
+    // A profile deleted meanwhile does not come back, nor the next one made, which takes its id.
+    QTest::newRow("the speakers' profile deleted on the headphones") << QStringList{
+        "pick Tv=Tv", "out phones=Phones", "delete Tv=Phones", "add Tv=Phones", "out speakers=Phones"};
     QTest::newRow("from one bound output to another")
         << QStringList{"out phones=Phones", "out tv=Tv", "out speakers=Flat"};
     QTest::newRow("the user's pick stands until the output changes") << QStringList{
@@ -283,6 +287,19 @@ void TestDeviceProfiles::followsOutput()
         const QString expected = step.section('=', 1);
         if (verb == QLatin1String("pick")) {
             window.pick(window.combo()->findText(what));
+        } else if (verb == QLatin1String("delete")) {
+            modal::Script script;
+            script.on(QStringLiteral("ActionDialog"), {"press button_save"});
+            window.pick(window.combo()->findText(what), clickcode::kBinZone);
+            QVERIFY(script.done());
+        } else if (verb == QLatin1String("add") && levels.contains(what)) { // a new profile of that name
+            modal::Script script;
+            script.on(QStringLiteral("ProfileDialog"), {"type text_profile " + what, "press button_add"});
+            window.pick(0);
+            QVERIFY(script.done());
+            const QString applied = window.combo()->currentText();
+            window.pick(window.combo()->findText(expected)); // the user goes back to what was applied
+            QVERIFY(applied != expected);
         } else {
             const QString id = outputIds.value(what);
             if (verb == QLatin1String("out")) {
