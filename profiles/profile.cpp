@@ -11,6 +11,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace
+{
+
+// Where an entry of the output list keeps the output's description, without the note on its absence.
+constexpr int kDescriptionRole = Qt::UserRole + 1;
+
+} // namespace
+
 Profile::Profile(QWidget* parent) : ChromeDialog(parent)
 {
     build();
@@ -64,7 +72,7 @@ void Profile::offerOutputs(const QVector<DeviceSwitch::Choice>& choices, const Q
         const QString shown =
             choice.present ? choice.description : choice.description + ' ' + tr("(not connected)");
         ui.combo_output->addItem(shown, choice.id);
-        ui.combo_output->setItemData(ui.combo_output->count() - 1, choice.description, Qt::UserRole + 1);
+        ui.combo_output->setItemData(ui.combo_output->count() - 1, choice.description, kDescriptionRole);
         ui.combo_output->setItemData(ui.combo_output->count() - 1, shown, Qt::ToolTipRole);
     }
     if (ui.combo_type->count() < 3)
@@ -123,7 +131,7 @@ void Profile::on_add()
     name = typed;
     exe = kind == 1 ? ui.text_software->text() : QString();
     output = chosen;
-    outputName = kind == 2 ? ui.combo_output->currentData(Qt::UserRole + 1).toString() : QString();
+    outputName = kind == 2 ? ui.combo_output->currentData(kDescriptionRole).toString() : QString();
     done(QDialog::Accepted);
 }
 

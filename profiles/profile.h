@@ -1,6 +1,7 @@
-// The profile dialog: the user names a profile and chooses whether it is a standard profile or one
-// bound to an application's executable. It looks at nothing else; the caller reads name and exe
-// after an accepted exec().
+// The profile dialog: the user names a profile and chooses whether it is a standard profile, one
+// bound to an application's executable, or (where the caller offers outputs) one that follows an
+// output device. It looks at nothing else; the caller reads name, exe and output after an accepted
+// exec().
 #pragma once
 
 #include "profiles/chromedialog.h"
