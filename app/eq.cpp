@@ -9,6 +9,7 @@
 #include "mainwindow/windowchrome.h"
 #include "mainwindow/windowplace.h"
 #include "prefs/settings.h"
+#include "profiles/deviceswitch.h"
 #include "store/profilestore.h"
 
 #include <QApplication>
@@ -109,6 +110,9 @@ Eq::~Eq()
     start_engine_once(); // a window closed before its first frame: the engine's stop still follows a start
     delete settings_dialog;
     settings_dialog = nullptr;
+    // The engine stops reporting before it stops and goes.
+    delete device_switch;
+    device_switch = nullptr;
     if (stop_engine)
         stop_engine();
     records::free(profile_records);
@@ -148,6 +152,7 @@ void Eq::start_engine_once()
     load_engine_once();
     if (start_engine)
         start_engine(profile_records);
+    follow_outputs();
 }
 
 void Eq::load_options()

@@ -18,6 +18,7 @@
 #include <QTranslator>
 #include <QVector>
 
+class DeviceSwitch;
 class QTimer;
 class Settings;
 class WindowTarget;
@@ -80,6 +81,10 @@ private:
     QString profile_files_folder() const;
     QVector<profileimport::Outcome> import_files(const QStringList& paths);
     void update_tray_tip();
+    void follow_outputs();                   // where the engine reports its outputs, profiles follow them
+    bool apply_profile_id(int id);           // applies a profile as a user's pick, handed over at once
+    QString bound_output(int id) const;      // the output the profile follows, or empty
+    QString bound_output_name(int id) const; // and the description it was bound with
 
     Ui::EqDialog ui;
     QPoint drag_pos;
@@ -94,6 +99,7 @@ private:
     get_run_fn get_run = nullptr;
     set_run_fn set_run = nullptr;
     audio_component_state_fn audio_component_state = nullptr; // optional
+    DeviceSwitch* device_switch = nullptr; // null when the engine does not report its outputs
     ProfileRecord* profile_records = nullptr;
     int current_index = 0;
     int current_id = -1;

@@ -19,6 +19,15 @@ int ask(QWidget* parent, const QString& title, const QString& text, int two_butt
     return action.exec();
 }
 
+// Whether a profile other than the one with id follows output.
+bool outputTaken(const QString& output, int id)
+{
+    for (const store::OutputBinding& binding : store::outputBindings())
+        if (binding.output == output && binding.id != id)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void Eq::on_add()
@@ -33,6 +42,16 @@ void Eq::on_add()
         ask(&dialog, tr("Ignore add operation"), tr("Profile name exists!"), 0);
         return true;
     };
+    if (device_switch) {
+        dialog.offerOutputs(device_switch->choices());
+        // An output is followed by one profile: a second one is refused like a name that is taken.
+        dialog.refuseOutput = [this, &dialog](const QString& output) {
+            if (!outputTaken(output, -1))
+                return false;
+            ask(&dialog, tr("Ignore add operation"), tr("Profile for this device exists!"), 0);
+            return true;
+        };
+    }
     blur.setBlurRadius(5);
     const int result = dialog.exec();
     blur.setBlurRadius(0);
@@ -40,7 +59,10 @@ void Eq::on_add()
         restore_selection();
         return;
     }
-    fill_profiles(store::addProfile(dialog.name, dialog.exe));
+    const int id = store::addProfile(dialog.name, dialog.exe);
+    if (id >= 0 && !dialog.output.isEmpty())
+        store::bindOutput(id, dialog.output, dialog.outputName);
+    fill_profiles(id);
 }
 
 void Eq::on_edit(int idx)
@@ -52,6 +74,16 @@ void Eq::on_edit(int idx)
         return;
     const int id = combo->itemData(row, ProfileIdRole).toInt();
     Profile dialog(combo->itemText(row), combo->itemData(row, ProfileExeRole).toString(), this);
+    const QString bound = device_switch ? bound_output(id) : QString();
+    if (device_switch) {
+        dialog.offerOutputs(device_switch->choices(), bound);
+        dialog.refuseOutput = [this, &dialog, id](const QString& output) {
+            if (!outputTaken(output, id))
+                return false;
+            ask(&dialog, tr("Ignore edit operation"), tr("Profile for this device exists!"), 0);
+            return true;
+        };
+    }
     blur.setBlurRadius(5);
     const int result = dialog.exec();
     blur.setBlurRadius(0);
@@ -76,6 +108,9 @@ void Eq::on_edit(int idx)
                 store::renameProfile(id, dialog.name);
             if (dialog.exe != combo->itemData(row, ProfileExeRole).toString())
                 store::setProfileExe(id, dialog.exe);
+            // Without the engine's outputs the dialog offered no device: the binding stays as it was.
+            if (device_switch && dialog.output != bound)
+                store::bindOutput(id, dialog.output, dialog.outputName);
             fill_profiles(current_id);
         }
     }

@@ -42,8 +42,10 @@ void Eq::on_profile(int idx)
     const QString exe = combo->itemData(row, ProfileExeRole).toString();
     current_id = combo->itemData(row, ProfileIdRole).toInt();
 
-    combo->setToolTip(exe.isEmpty() ? tr("Standard profile")
-                                    : tr("Profile for application") + QStringLiteral(" '") + exe + '\'');
+    const QString device = exe.isEmpty() ? bound_output_name(current_id) : QString();
+    combo->setToolTip(!exe.isEmpty()      ? tr("Profile for application") + QStringLiteral(" '") + exe + '\''
+                      : !device.isEmpty() ? tr("Profile for device") + QStringLiteral(" '") + device + '\''
+                                          : tr("Standard profile"));
 
     const eqtext::Positions positions = eqtext::toPositions(eq);
     for (int value = 0; value < eqtext::kValues; ++value)

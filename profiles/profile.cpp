@@ -5,10 +5,19 @@
 #include "profiles/profilenames.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+namespace
+{
+
+// Where an entry of the output list keeps the output's description, without the note on its absence.
+constexpr int kDescriptionRole = Qt::UserRole + 1;
+
+} // namespace
 
 Profile::Profile(QWidget* parent) : ChromeDialog(parent)
 {
@@ -53,13 +62,34 @@ void Profile::build()
 void Profile::equipTypeList()
 {
     equipList(ui.combo_type);
+    equipList(ui.combo_output);
     ui.text_profile->setFocus(Qt::OtherFocusReason);
+}
+
+void Profile::offerOutputs(const QVector<DeviceSwitch::Choice>& choices, const QString& bound)
+{
+    for (const DeviceSwitch::Choice& choice : choices) {
+        const QString shown =
+            choice.present ? choice.description : choice.description + ' ' + tr("(not connected)");
+        ui.combo_output->addItem(shown, choice.id);
+        ui.combo_output->setItemData(ui.combo_output->count() - 1, choice.description, kDescriptionRole);
+        ui.combo_output->setItemData(ui.combo_output->count() - 1, shown, Qt::ToolTipRole);
+    }
+    if (ui.combo_type->count() < 3)
+        ui.combo_type->addItem(QCoreApplication::translate("ProfileDialog", "Device"));
+    if (!bound.isEmpty()) {
+        const int at = ui.combo_output->findData(bound);
+        ui.combo_output->setCurrentIndex(at);
+        ui.combo_type->setCurrentIndex(2);
+    }
+    on_name_change(QString());
 }
 
 void Profile::on_type(int idx)
 {
-    ui.text_software->setVisible(idx != 0);
-    ui.button_exe->setVisible(idx != 0);
+    ui.text_software->setVisible(idx == 1);
+    ui.button_exe->setVisible(idx == 1);
+    ui.combo_output->setVisible(idx == 2);
     on_name_change(QString());
 }
 
@@ -94,8 +124,14 @@ void Profile::on_add()
     const QString typed = ui.text_profile->text().trimmed();
     if (refuseName && refuseName(typed))
         return;
+    const int kind = ui.combo_type->currentIndex();
+    const QString chosen = kind == 2 ? ui.combo_output->currentData().toString() : QString();
+    if (!chosen.isEmpty() && refuseOutput && refuseOutput(chosen))
+        return;
     name = typed;
-    exe = ui.combo_type->currentIndex() == 0 ? QString() : ui.text_software->text();
+    exe = kind == 1 ? ui.text_software->text() : QString();
+    output = chosen;
+    outputName = kind == 2 ? ui.combo_output->currentData(kDescriptionRole).toString() : QString();
     done(QDialog::Accepted);
 }
 
@@ -114,7 +150,8 @@ void Profile::on_name_change(QString)
 {
     const bool named = !ui.text_profile->text().trimmed().isEmpty(); // blanks alone are no name
     ui.text_profile->setStyleSheet(named ? QStringLiteral("color: black") : QStringLiteral("color: gray"));
-    const bool complete =
-        named && (ui.combo_type->currentIndex() == 0 || !ui.text_software->text().isEmpty());
+    const int kind = ui.combo_type->currentIndex();
+    const bool complete = named && (kind == 0 || (kind == 1 && !ui.text_software->text().isEmpty()) ||
+                                    (kind == 2 && ui.combo_output->currentIndex() >= 0));
     ui.button_add->setEnabled(complete);
 }

@@ -1,9 +1,11 @@
-// The profile dialog: the user names a profile and chooses whether it is a standard profile or one
-// bound to an application's executable. It looks at nothing else; the caller reads name and exe
-// after an accepted exec().
+// The profile dialog: the user names a profile and chooses whether it is a standard profile, one
+// bound to an application's executable, or (where the caller offers outputs) one that follows an
+// output device. It looks at nothing else; the caller reads name, exe and output after an accepted
+// exec().
 #pragma once
 
 #include "profiles/chromedialog.h"
+#include "profiles/deviceswitch.h"
 #include "profiles/profileform.h"
 
 #include <QString>
@@ -25,9 +27,21 @@ public:
     QString name;
     QString exe;
 
+    // Set by Save when the kind is "Device": the output the profile follows and its description;
+    // both empty for the other kinds.
+    QString output;
+    QString outputName;
+
     // Asked on Save with the name as it would be set: true refuses the name (after telling the user
     // why), and the dialog stays open with what was typed.
     std::function<bool(const QString& name)> refuseName;
+    // Asked on Save with the chosen output, for the kind "Device", the same way.
+    std::function<bool(const QString& output)> refuseOutput;
+
+    // Offers the third kind, "Device", with these outputs; with bound not empty (editing a profile
+    // that follows an output), the dialog opens on that kind and output. Without this call there are
+    // two kinds.
+    void offerOutputs(const QVector<DeviceSwitch::Choice>& choices, const QString& bound = QString());
 
 public slots:
     void on_type(int idx);

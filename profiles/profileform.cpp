@@ -66,6 +66,9 @@ void ProfileDialog::setupUi(Profile* dialog)
 
     button_exe = flatButton(dialog, "button_exe", QRect(480, 140, 30, 30));
     button_exe->setStyleSheet(QStringLiteral("background: transparent;"));
+    combo_output = placeWidget<QComboBox>(dialog, "combo_output", QRect(200, 130, 310, 40));
+    combo_output->setEditable(false);
+    combo_output->hide();
     button_add = flatButton(dialog, "button_add", QRect(140, 200, 120, 40));
     button_add->setEnabled(false);
     button_cancel = flatButton(dialog, "button_cancel", QRect(270, 200, 120, 40));
@@ -81,6 +84,8 @@ void ProfileDialog::setupUi(Profile* dialog)
                      &Profile::on_type);
     QObject::connect(text_software, &QLineEdit::textChanged, dialog, &Profile::on_name_change);
     QObject::connect(button_close, &QPushButton::pressed, dialog, &Profile::on_cancel);
+    QObject::connect(combo_output, QOverload<int>::of(&QComboBox::currentIndexChanged), dialog,
+                     [dialog] { dialog->on_name_change(QString()); });
     QObject::connect(text_profile, &QLineEdit::returnPressed, dialog, &Profile::on_return);
     QObject::connect(text_software, &QLineEdit::returnPressed, dialog, &Profile::on_return);
 }
@@ -92,6 +97,8 @@ void ProfileDialog::retranslateUi(Profile* dialog)
     text_profile->setPlaceholderText(QCoreApplication::translate("ProfileDialog", "Profile name"));
     combo_type->setItemText(0, QCoreApplication::translate("ProfileDialog", "Standard"));
     combo_type->setItemText(1, QCoreApplication::translate("ProfileDialog", "Software"));
+    if (combo_type->count() > 2) // offered where the engine reports the outputs
+        combo_type->setItemText(2, QCoreApplication::translate("ProfileDialog", "Device"));
 #if QT_CONFIG(tooltip)
     text_software->setToolTip(QCoreApplication::translate(
         "ProfileDialog", "<html><head/><body><p>Enter profile name</p></body></html>"));

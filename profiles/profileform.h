@@ -1,5 +1,6 @@
-// The form of the profile dialog: the profile's name, its kind (standard, or bound to an application)
-// and the application's file name with a button that opens a file chooser.
+// The form of the profile dialog: the profile's name, its kind (standard, bound to an application, or
+// following an output device), the application's file name with a button that opens a file chooser,
+// and the list of output devices.
 #pragma once
 
 class Profile;
@@ -24,6 +25,7 @@ public:
     QComboBox* combo_type;
     QLineEdit* text_software;
     QPushButton* button_exe;
+    QComboBox* combo_output; // in place of the file name, for the third kind
     QPushButton* button_add;
     QPushButton* button_cancel;
     QPushButton* button_close;

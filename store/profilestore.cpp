@@ -312,7 +312,10 @@ void setProfileExe(int id, const QString& exe)
 
 void deleteProfile(int id)
 {
-    logFailure(exec(withId(sql::kDeleteProfile, id)), "failed to delete profile");
+    const bool deleted = exec(withId(sql::kDeleteProfile, id));
+    logFailure(deleted, "failed to delete profile");
+    if (deleted)
+        exec(withId(sql::kForgetFallback, id)); // fails quietly where no output was ever followed
 }
 
 void resetProfile(int id)
@@ -342,6 +345,91 @@ bool activateProfile(int id)
         return true;
     db.rollback();
     return false;
+}
+
+namespace
+{
+
+// Adds the binding columns a database made by an earlier program lacks; true when both are there.
+bool ensureOutputColumns()
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (!query.exec(QString::fromLatin1(sql::kProfileColumns)))
+        return false;
+    bool output = false;
+    bool outputName = false;
+    while (query.next()) {
+        const QString column = query.value(1).toString();
+        output = output || column == QLatin1String("output");
+        outputName = outputName || column == QLatin1String("output_name");
+    }
+    query.finish();
+    if (!output && !exec(QString::fromLatin1(sql::kAddOutputColumn)))
+        return false;
+    if (!outputName && !exec(QString::fromLatin1(sql::kAddOutputNameColumn)))
+        return false;
+    return true;
+}
+
+} // namespace
+
+QVector<OutputBinding> outputBindings()
+{
+    QVector<OutputBinding> bindings;
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (!query.exec(QString::fromLatin1(sql::kSelectOutputBindings)))
+        return bindings; // no such columns yet: nothing is bound
+    while (query.next())
+        bindings.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()});
+    return bindings;
+}
+
+bool bindOutput(int id, const QString& output, const QString& outputName)
+{
+    if (writesHeldNow)
+        return false;
+    if (output.isEmpty() && outputBindings().isEmpty())
+        return true; // nothing to unbind: an earlier program's database stays as it was
+    bool done = ensureOutputColumns();
+    if (done && !output.isEmpty()) {
+        QSqlQuery holder;
+        holder.setForwardOnly(true);
+        done = holder.prepare(QString::fromLatin1(sql::kSelectOutputHolder));
+        if (done) {
+            holder.addBindValue(output);
+            holder.addBindValue(id);
+            done = holder.exec() && !holder.next();
+        }
+    }
+    if (done)
+        done = execBound(sql::kUpdateProfileOutput,
+                         {output.isEmpty() ? QVariant(QVariant::String) : QVariant(output),
+                          output.isEmpty() ? QVariant(QVariant::String) : text(outputName), id});
+    logFailure(done, "failed to update profile output");
+    return done;
+}
+
+OutputState readOutputState()
+{
+    OutputState state;
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (query.exec(QString::fromLatin1(sql::kSelectOutputState)) && query.next()) {
+        state.fallback = query.value(0).isNull() ? -1 : query.value(0).toInt();
+        state.lastOutput = query.value(1).toString();
+    }
+    return state;
+}
+
+void storeOutputState(const OutputState& state)
+{
+    const bool done = exec(QString::fromLatin1(sql::kCreateOutputState)) &&
+                      execBound(sql::kStoreOutputState,
+                                {state.fallback < 0 ? QVariant(QVariant::Int) : QVariant(state.fallback),
+                                 text(state.lastOutput)});
+    logFailure(done, "failed to update output state");
 }
 
 } // namespace store

@@ -111,4 +111,27 @@ void storeLevels(int id, const QString& eq);
 // applied before keeps its mark (and the result is false).
 bool activateProfile(int id);
 
+// A profile that follows an output: applied whenever the engine starts playing on that output.
+struct OutputBinding {
+    int id = 0;         // the profile
+    QString output;     // the output's id as the engine reports it, compared whole
+    QString outputName; // its description when it was bound, shown while it is not there
+};
+
+// Every bound profile by ascending id; empty when there is none or the database predates bindings.
+QVector<OutputBinding> outputBindings();
+// Binds the profile with id to output (an empty output unbinds it), adding the columns the first
+// time. False when it could not be stored, or when another profile follows that output already:
+// an output is followed by one profile at most.
+bool bindOutput(int id, const QString& output, const QString& outputName);
+
+// What outlives the program: the output in use when it was last looked at, and the profile applied the
+// last time an output that no profile follows was in use (-1 for none).
+struct OutputState {
+    int fallback = -1;
+    QString lastOutput;
+};
+OutputState readOutputState();
+void storeOutputState(const OutputState& state);
+
 } // namespace store

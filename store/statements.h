@@ -38,6 +38,27 @@ inline constexpr char kUpdateProfileEq[] = "UPDATE profiles SET eq=? WHERE id=?"
 inline constexpr char kDeactivateProfiles[] = "UPDATE profiles SET type=0 WHERE type=1 AND id<>";    // + id
 inline constexpr char kActivateProfile[] = "UPDATE profiles SET type=1 WHERE type IS NOT 1 AND id="; // + id
 
+// The output a profile follows (its id as the engine gives it, and its description for when it is not
+// there): two columns an earlier program did not make, added to the table when a profile is first bound.
+// An earlier program reads such a profile as a standard one.
+inline constexpr char kProfileColumns[] = "PRAGMA table_info(profiles)";
+inline constexpr char kAddOutputColumn[] = "ALTER TABLE profiles ADD COLUMN output TEXT";
+inline constexpr char kAddOutputNameColumn[] = "ALTER TABLE profiles ADD COLUMN output_name TEXT";
+inline constexpr char kSelectOutputBindings[] =
+    "SELECT id,output,output_name FROM profiles WHERE output IS NOT NULL AND output<>'' ORDER BY id";
+inline constexpr char kSelectOutputHolder[] = "SELECT id FROM profiles WHERE output=? AND id<>?";
+inline constexpr char kUpdateProfileOutput[] = "UPDATE profiles SET output=?,output_name=? WHERE id=?";
+
+// output_state: one row, the output last in use and the profile to bring back on an output that no
+// profile follows.
+inline constexpr char kCreateOutputState[] = "CREATE TABLE IF NOT EXISTS output_state(id INTEGER PRIMARY KEY "
+                                             "NOT NULL, fallback INT, last_output TEXT)";
+inline constexpr char kSelectOutputState[] = "SELECT fallback,last_output FROM output_state WHERE id=1";
+inline constexpr char kStoreOutputState[] =
+    "INSERT OR REPLACE INTO output_state(id,fallback,last_output) VALUES(1,?,?)";
+// A deleted profile does not come back, nor a later one that is given its id.
+inline constexpr char kForgetFallback[] = "UPDATE output_state SET fallback=NULL WHERE fallback="; // + id
+
 // The connection: how long a statement waits for another program's lock, a read that needs the
 // database's shared lock to answer, and the file opened for reading only.
 inline constexpr char kBusyTimeoutOption[] = "QSQLITE_BUSY_TIMEOUT="; // + milliseconds

@@ -135,6 +135,10 @@
         <translation>Profile for application</translation>
     </message>
     <message>
+        <source>Profile for device</source>
+        <translation>Profile for device</translation>
+    </message>
+    <message>
         <source>Ignore add operation</source>
         <translation>Ignore add operation</translation>
     </message>
@@ -145,6 +149,10 @@
     <message>
         <source>Profile name exists!</source>
         <translation>Profile name exists!</translation>
+    </message>
+    <message>
+        <source>Profile for this device exists!</source>
+        <translation>Profile for this device exists!</translation>
     </message>
     <message>
         <source>Confirm action!</source>
@@ -384,6 +392,10 @@
         <translation>Software</translation>
     </message>
     <message>
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Enter profile name&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Enter profile name&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
@@ -409,6 +421,10 @@
     <message>
         <source>Select software</source>
         <translation>Select software</translation>
+    </message>
+    <message>
+        <source>(not connected)</source>
+        <translation>(not connected)</translation>
     </message>
     <message>
         <source>exe (*.exe)</source>

@@ -135,6 +135,10 @@
         <translation>Профиль для приложения</translation>
     </message>
     <message>
+        <source>Profile for device</source>
+        <translation>Профиль для устройства</translation>
+    </message>
+    <message>
         <source>Ignore add operation</source>
         <translation>Профиль не добавлен</translation>
     </message>
@@ -145,6 +149,10 @@
     <message>
         <source>Profile name exists!</source>
         <translation>Профиль с таким именем уже есть!</translation>
+    </message>
+    <message>
+        <source>Profile for this device exists!</source>
+        <translation>Профиль для этого устройства уже есть!</translation>
     </message>
     <message>
         <source>Confirm action!</source>
@@ -384,6 +392,10 @@
         <translation>Приложение</translation>
     </message>
     <message>
+        <source>Device</source>
+        <translation>Устройство</translation>
+    </message>
+    <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Enter profile name&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Введите имя профиля&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
@@ -409,6 +421,10 @@
     <message>
         <source>Select software</source>
         <translation>Выберите приложение</translation>
+    </message>
+    <message>
+        <source>(not connected)</source>
+        <translation>(не подключено)</translation>
     </message>
     <message>
         <source>exe (*.exe)</source>

@@ -4,11 +4,13 @@
 // SPY_ENGINE_LOG and read the lines written there.
 #include "engine_api.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -21,7 +23,24 @@ struct Spy {
     std::vector<std::string> set_run_args;         // "<null>" for a null pointer
     int get_run_result = 0;
     int audio_component_state = kAudioComponentNotApplicable;
+    std::vector<OutputRecord> outputs; // what list_outputs reports
+    bool outputs_known = false;        // false: list_outputs answers -1
+    int64_t last_update_ns = 0;        // steady clock at the last update_eq
+    int list_outputs_calls = 0;
 };
+
+// The output watcher, behind a lock of its own: the callback may call back into nothing of the spy.
+struct Watcher {
+    std::mutex mutex;
+    outputs_changed_fn changed = nullptr;
+    void* context = nullptr;
+};
+
+Watcher& watcher()
+{
+    static Watcher instance;
+    return instance;
+}
 
 Spy& spy()
 {
@@ -100,6 +119,9 @@ ENGINE_EXPORT void ENGINE_CALL update_eq(ProfileRecord* records)
     std::lock_guard<std::mutex> lock(spy().mutex);
     spy().lists.push_back(copy(records));
     log(records ? "update_eq " + describe(spy().lists.back()) : "update_eq null");
+    spy().last_update_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
 }
 
 ENGINE_EXPORT int ENGINE_CALL get_run()
@@ -126,6 +148,28 @@ ENGINE_EXPORT int ENGINE_CALL audio_component_state()
     return spy().audio_component_state;
 }
 
+#ifndef SPY_WITHOUT_OUTPUTS
+// The outputs the test set with spy_set_outputs. Not logged, like audio_component_state.
+ENGINE_EXPORT int ENGINE_CALL list_outputs(OutputRecord* outputs, int capacity)
+{
+    std::lock_guard<std::mutex> lock(spy().mutex);
+    ++spy().list_outputs_calls;
+    if (!spy().outputs_known)
+        return -1;
+    const int count = static_cast<int>(spy().outputs.size());
+    for (int i = 0; i < count && i < capacity; ++i)
+        outputs[i] = spy().outputs[i];
+    return count;
+}
+
+ENGINE_EXPORT void ENGINE_CALL watch_outputs(outputs_changed_fn changed, void* context)
+{
+    std::lock_guard<std::mutex> lock(watcher().mutex);
+    watcher().changed = changed;
+    watcher().context = context;
+}
+#endif
+
 // What the tests read.
 
 ENGINE_EXPORT void spy_reset()
@@ -136,6 +180,77 @@ ENGINE_EXPORT void spy_reset()
     spy().set_run_args.clear();
     spy().get_run_result = 0;
     spy().audio_component_state = kAudioComponentNotApplicable;
+    spy().outputs.clear();
+    spy().outputs_known = false;
+}
+
+// The outputs list_outputs reports from now on: "id|description|current|available" lines; a null
+// text makes it answer -1 (not known yet).
+ENGINE_EXPORT void spy_set_outputs(const char* lines)
+{
+    std::lock_guard<std::mutex> lock(spy().mutex);
+    spy().outputs.clear();
+    spy().outputs_known = lines != nullptr;
+    if (!lines)
+        return;
+    std::string text(lines);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.empty())
+            continue;
+        std::vector<std::string> fields;
+        size_t from = 0;
+        for (size_t bar; (bar = line.find('|', from)) != std::string::npos; from = bar + 1)
+            fields.push_back(line.substr(from, bar - from));
+        fields.push_back(line.substr(from));
+        fields.resize(4);
+        OutputRecord record{};
+        std::strncpy(record.id, fields[0].c_str(), kOutputIdBytes - 1);
+        std::strncpy(record.description, fields[1].c_str(), kOutputDescriptionBytes - 1);
+        record.current = std::atoi(fields[2].c_str());
+        record.available = fields[3].empty() ? 1 : std::atoi(fields[3].c_str());
+        spy().outputs.push_back(record);
+    }
+}
+
+// Tells the registered watcher, times times, from a thread of the engine's as a real engine does;
+// returns whether one was registered.
+ENGINE_EXPORT int spy_fire_outputs(int times)
+{
+    bool registered = false;
+    std::thread thread([&] {
+        for (int i = 0; i < times; ++i) {
+            std::lock_guard<std::mutex> lock(watcher().mutex);
+            registered = watcher().changed != nullptr;
+            if (registered)
+                watcher().changed(watcher().context);
+        }
+    });
+    thread.join();
+    return registered ? 1 : 0;
+}
+
+ENGINE_EXPORT int spy_outputs_watched()
+{
+    std::lock_guard<std::mutex> lock(watcher().mutex);
+    return watcher().changed != nullptr ? 1 : 0;
+}
+
+ENGINE_EXPORT int spy_list_outputs_calls()
+{
+    std::lock_guard<std::mutex> lock(spy().mutex);
+    return spy().list_outputs_calls;
+}
+
+ENGINE_EXPORT int64_t spy_last_update_ns()
+{
+    std::lock_guard<std::mutex> lock(spy().mutex);
+    return spy().last_update_ns;
 }
 
 ENGINE_EXPORT void spy_set_audio_component_state(int state)

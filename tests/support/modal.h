@@ -41,8 +41,8 @@ inline void onNext(std::function<void(QWidget* dialog)> action)
     poll->start(5);
 }
 
-// Runs steps such as "type text_profile Rock", "kind 1", "answer C:\x\game.exe", "press button_exe",
-// "key text_profile Return" on the dialog, one after another, until one of them closes it.
+// Runs steps such as "type text_profile Rock", "kind 1", "output <id>", "answer C:\x\game.exe", "press
+// button_exe", "key text_profile Return" on the dialog, one after another, until one of them closes it.
 inline void run(QWidget* dialog, const QStringList& steps)
 {
     for (const QString& step : steps) {
@@ -62,6 +62,9 @@ inline void run(QWidget* dialog, const QStringList& steps)
             QTest::keyClick(edit, Qt::Key_Backspace);
         } else if (verb == QLatin1String("kind")) {
             child<QComboBox>(dialog, QStringLiteral("combo_type"))->setCurrentIndex(rest.toInt());
+        } else if (verb == QLatin1String("output")) { // the output with that id, in the device list
+            auto* outputs = child<QComboBox>(dialog, QStringLiteral("combo_output"));
+            outputs->setCurrentIndex(outputs->findData(rest));
         } else if (verb == QLatin1String("answer")) {
             FileDialogs::setNextAnswers({rest.isEmpty() ? QStringList() : QStringList{rest}});
         } else if (verb == QLatin1String("press")) {

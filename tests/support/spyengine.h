@@ -19,6 +19,23 @@ public:
     void setGetRun(int result) { call<void (*)(int)>("spy_set_get_run")(result); }
     void setAudioComponentState(int state) { call<void (*)(int)>("spy_set_audio_component_state")(state); }
 
+    // The outputs the engine reports from now on, one "id|description|current|available" per entry
+    // (available 1 when left out); unknown() makes it answer that it does not know them yet.
+    void setOutputs(const QStringList& outputs)
+    {
+        call<void (*)(const char*)>("spy_set_outputs")(outputs.join('\n').toUtf8().constData());
+    }
+    void setOutputsUnknown() { call<void (*)(const char*)>("spy_set_outputs")(nullptr); }
+    // Reports a change to the program, times times in a row, from a thread of the engine's; false
+    // when the program is not listening.
+    bool fireOutputs(int times = 1) { return call<int (*)(int)>("spy_fire_outputs")(times) != 0; }
+    // How often the program has asked for the outputs.
+    int listOutputsCalls() { return call<int (*)()>("spy_list_outputs_calls")(); }
+    bool outputsWatched() { return call<int (*)()>("spy_outputs_watched")() != 0; }
+    // The steady clock, in nanoseconds, when update_eq last returned.
+    qint64 lastUpdateNs() { return call<qint64 (*)()>("spy_last_update_ns")(); }
+    bool hasOutputs() { return lib.resolve("list_outputs") != nullptr; }
+
     QStringList calls()
     {
         QStringList out;

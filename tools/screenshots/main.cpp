@@ -1,5 +1,6 @@
 // Renders the real windows to PNG pictures for the README: the main window (closed and with the
-// profile list open), the profile dialog, a confirmation and the settings, in English and Russian.
+// profile list open), the profile dialog (also for a profile that follows an output), a confirmation and the
+// settings, in English and Russian.
 //
 //   screenshots [--scale <factor>] <output-folder> <run-folder-lang>
 //
@@ -128,6 +129,28 @@ int main(int argc, char** argv)
         profile.show();
         save(masked(&profile, 5), out, "profile-dialog-" + code);
         profile.hide();
+
+        // A profile that follows an output, with the list of outputs open: two the engine knows, one
+        // bound before and not there now.
+        Profile device(QStringLiteral("Headphones"), QString(), &eq);
+        device.offerOutputs(
+            {{QStringLiteral("speakers"), QStringLiteral("Built-in Audio — Speakers"), true},
+             {QStringLiteral("headphones"), QStringLiteral("Built-in Audio — Headphones"), true},
+             {QStringLiteral("bluetooth"), QStringLiteral("WH-1000XM4"), false}},
+            QStringLiteral("headphones"));
+        device.show();
+        save(masked(&device, 5), out, "profile-device-dialog-" + code);
+        auto* outputs = device.findChild<QComboBox*>("combo_output");
+        outputs->showPopup();
+        QApplication::processEvents();
+        QImage withOutputs = masked(&device, 5);
+        QWidget* outputList = outputs->view()->window();
+        QPainter(&withOutputs)
+            .drawImage(outputList->geometry().topLeft() - device.geometry().topLeft(),
+                       outputList->grab().toImage());
+        save(withOutputs, out, "profile-device-list-" + code);
+        outputs->hidePopup();
+        device.hide();
 
         Action question(&eq, QCoreApplication::translate("Eq", "Confirm action!"),
                         QCoreApplication::translate("Eq", "Delete profile \"%1\"?").arg("Voice"), 1);
