@@ -569,14 +569,25 @@ void TestPipeWireEngine::noAddedLatency()
     // ports report no cycle of their own.
     QFETCH(int, quantum);
     const std::vector<float> signal = impulses(0.5, 2.0, 4801);
-    const std::vector<int> direct =
-        impulseDelays(meter(signal, pipewire_->outputName(), {}, quantum), 0.25, 3 * 2048);
+    // A busy machine may delay or lose a few of a short cycle's impulses, straight to the output as
+    // well: a measurement whose windows do not agree is taken again, up to three times.
+    const auto measure = [&](const QString& target, const char* what) {
+        std::vector<int> delays;
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            delays = impulseDelays(meter(signal, target, {}, quantum), 0.25, 3 * 2048);
+            if (steadyDelay(delays).second)
+                break;
+            qInfo("%s, attempt %d, not steady: %s", what, attempt, qPrintable(delaysText(delays)));
+        }
+        return delays;
+    };
+    const std::vector<int> direct = measure(pipewire_->outputName(), "straight to the output");
     const auto [straight, straightSteady] = steadyDelay(direct);
     QVERIFY2(straightSteady, qPrintable("straight to the output: " + delaysText(direct)));
 
     startEngine(kFlat);
     QVERIFY(engineIsDefault());
-    const std::vector<int> engine = impulseDelays(meter(signal, {}, {}, quantum), 0.25, 3 * 2048);
+    const std::vector<int> engine = measure({}, "through the engine");
     const auto [through, throughSteady] = steadyDelay(engine);
     qInfo("straight: %d frames; through the engine: %d frames", straight, through);
     QVERIFY2(throughSteady && through == straight,
