@@ -65,6 +65,7 @@ private slots:
     void cardThatGoes();
     void burstReportsTheLastState();
     void silentOnceUnregistered();
+    void daemonGone();
 
 private:
     std::vector<Output> outputs() const;
@@ -72,7 +73,8 @@ private:
     QString current() const;
     const Output* find(const QString& id) const;
     bool waitForCurrent(const QString& id, int milliseconds = 5000) const;
-    void startEngine();
+    // Starts the engine and waits until it has made its device the default.
+    bool startEngine();
     // Starts the sound card and waits until it is there.
     bool startCard();
     void command(const QByteArray& line);
@@ -187,7 +189,7 @@ bool TestPipeWireOutputs::waitForCurrent(const QString& id, int milliseconds) co
     return PrivatePipeWire::waitFor([&] { return current() == id; }, milliseconds);
 }
 
-void TestPipeWireOutputs::startEngine()
+bool TestPipeWireOutputs::startEngine()
 {
     ProfileRecord record;
     std::memset(&record, 0, sizeof record);
@@ -195,6 +197,12 @@ void TestPipeWireOutputs::startEngine()
     std::memset(record.levels, 12, sizeof record.levels);
     start_(&record);
     engineRunning_ = true;
+    // Its device made the default: from now on it follows the user's picks.
+    return PrivatePipeWire::waitFor(
+        [&] {
+            return PrivatePipeWire::defaultName(pipewire_->dump(), "default.audio.sink") == "kvor_sound_eq";
+        },
+        10000);
 }
 
 bool TestPipeWireOutputs::startCard()
@@ -234,7 +242,7 @@ int TestPipeWireOutputs::cardDeviceId() const
 
 void TestPipeWireOutputs::listsEveryOutputRoute()
 {
-    startEngine();
+    QVERIFY(startEngine());
     QVERIFY(PrivatePipeWire::waitFor([&] { return !current().isEmpty() && find(cardName() + kSpeakers); },
                                      10000));
 
@@ -268,7 +276,7 @@ void TestPipeWireOutputs::listsEveryOutputRoute()
 
 void TestPipeWireOutputs::currentFollowsTheChosenOutput()
 {
-    startEngine();
+    QVERIFY(startEngine());
     QVERIFY(waitForCurrent(pipewire_->outputName(), 10000));
     // The user's choice, to another plain output, to the card and back: the card's active route.
     for (const QString& choice : {pipewire_->secondOutputName(), cardName(), pipewire_->outputName()}) {
@@ -282,7 +290,7 @@ void TestPipeWireOutputs::currentFollowsTheChosenOutput()
 
 void TestPipeWireOutputs::routeSwitchAndPlug()
 {
-    startEngine();
+    QVERIFY(startEngine());
     setConfiguredOutput(cardName());
     QVERIFY(waitForCurrent(cardName() + kSpeakers, 10000));
 
@@ -320,7 +328,7 @@ void TestPipeWireOutputs::routeSwitchAndPlug()
 
 void TestPipeWireOutputs::cardThatGoes()
 {
-    startEngine();
+    QVERIFY(startEngine());
     setConfiguredOutput(cardName());
     QVERIFY(waitForCurrent(cardName() + kSpeakers, 10000));
 
@@ -341,7 +349,7 @@ void TestPipeWireOutputs::cardThatGoes()
 
 void TestPipeWireOutputs::burstReportsTheLastState()
 {
-    startEngine();
+    QVERIFY(startEngine());
     setConfiguredOutput(cardName());
     QVERIFY(waitForCurrent(cardName() + kSpeakers, 10000));
 
@@ -369,7 +377,7 @@ void TestPipeWireOutputs::burstReportsTheLastState()
 
 void TestPipeWireOutputs::silentOnceUnregistered()
 {
-    startEngine();
+    QVERIFY(startEngine());
     QVERIFY(waitForCurrent(pipewire_->outputName(), 10000));
     watch_(nullptr, nullptr);
     const int before = calls_.count;
@@ -383,6 +391,17 @@ void TestPipeWireOutputs::silentOnceUnregistered()
     watch_(&noteCall, &calls_);
     setConfiguredOutput(pipewire_->outputName());
     QVERIFY(waitForCurrent(pipewire_->outputName()));
+    QVERIFY(PrivatePipeWire::waitFor([&] { return calls_.count > before; }, 2000));
+}
+
+void TestPipeWireOutputs::daemonGone()
+{
+    QVERIFY(startEngine());
+    QVERIFY(waitForCurrent(pipewire_->outputName(), 10000));
+    // Not known any more (until the daemon is back), and said so.
+    const int before = calls_.count;
+    pipewire_->stop();
+    QVERIFY(PrivatePipeWire::waitFor([&] { return list_(nullptr, 0) == -1; }, 5000));
     QVERIFY(PrivatePipeWire::waitFor([&] { return calls_.count > before; }, 2000));
 }
 

@@ -21,6 +21,8 @@ namespace
 // routes, a route switch with its volume) is reported once, and the engine has followed a new
 // default output by then.
 constexpr int64_t kGatherMs = 30;
+// How many times the list waits for the engine to follow the output the user picked (see publish()).
+constexpr int kMaxDeferrals = 10;
 
 constexpr const char* kDefaultSinkKey = "default.audio.sink";
 constexpr const char* kConfiguredSinkKey = "default.configured.audio.sink";
@@ -365,6 +367,7 @@ void Outputs::onGlobalRemove(void* data, uint32_t id)
         self->metadata_ = nullptr;
         self->metadataId_ = SPA_ID_INVALID;
         self->defaultSink_.clear();
+        self->configuredSink_.clear();
     } else {
         return;
     }
@@ -389,6 +392,8 @@ int Outputs::onMetadataProperty(void* data, uint32_t subject, const char* key, c
         return 0;
     if (!key || std::strcmp(key, kDefaultSinkKey) == 0)
         self->defaultSink_ = jsonName(value);
+    if (!key || std::strcmp(key, kConfiguredSinkKey) == 0)
+        self->configuredSink_ = jsonName(value);
     if (!key || std::strcmp(key, kDefaultSinkKey) == 0 || std::strcmp(key, kConfiguredSinkKey) == 0)
         self->changed();
     return 0;
@@ -407,6 +412,15 @@ void Outputs::publish()
         return nullptr;
     };
     const Node* playing = named(playing_());
+    // The user picked another output, which the engine follows in a moment (and then names itself the
+    // default again, which brings us back here): the list waits for that, a little.
+    const Node* picked = named(configuredSink_);
+    if (picked && picked != playing && deferred_ < kMaxDeferrals) {
+        ++deferred_;
+        changed();
+        return;
+    }
+    deferred_ = 0;
     if (!playing)
         playing = named(defaultSink_);
     if (!playing)

@@ -30,8 +30,8 @@ class Outputs
 {
 public:
     // playing: the node.name of the output the engine plays on (empty while it has not chosen one). The
-    // engine changes it as the default metadata changes; the list is made a little after any change
-    // of that metadata (see changed()), when the engine has followed it.
+    // engine changes it as the user picks another output in the default metadata; the list is made once
+    // the engine has followed.
     Outputs(pw_core* core, std::function<std::string()> playing, KnownOutputs& known);
     ~Outputs();
     Outputs(const Outputs&) = delete;
@@ -68,5 +68,7 @@ private:
     pw_proxy* metadata_ = nullptr;
     uint32_t metadataId_ = SPA_ID_INVALID;
     spa_hook metadataListener_{};
-    std::string defaultSink_; // default.audio.sink
+    std::string defaultSink_;    // default.audio.sink
+    std::string configuredSink_; // default.configured.audio.sink
+    int deferred_ = 0;           // times the list waited for the engine to follow the user's pick
 };
