@@ -281,10 +281,13 @@ void TestPipeWireOutputs::currentFollowsTheChosenOutput()
     // The user's choice, to another plain output, to the card and back: the card's active route.
     for (const QString& choice : {pipewire_->secondOutputName(), cardName(), pipewire_->outputName()}) {
         const int before = calls_.count;
+        const int64_t picked = now();
         setConfiguredOutput(choice);
         const QString expected = choice == cardName() ? choice + kSpeakers : choice;
         QVERIFY2(waitForCurrent(expected), qPrintable("current: " + current() + ", expected " + expected));
         QVERIFY(PrivatePipeWire::waitFor([&] { return calls_.count > before; }, 2000));
+        qInfo("output picked (pw-metadata) to the engine's call: %.0f ms, pw-metadata's own start included",
+              (calls_.last - picked) / 1000.0);
     }
 }
 
