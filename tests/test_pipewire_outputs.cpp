@@ -382,18 +382,26 @@ void TestPipeWireOutputs::silentOnceUnregistered()
 {
     QVERIFY(startEngine());
     QVERIFY(waitForCurrent(pipewire_->outputName(), 10000));
+    const auto headphonesAvailable = [&](bool available) {
+        return PrivatePipeWire::waitFor(
+            [&] {
+                outputs();
+                const Output* headphones = find(cardName() + kHeadphones);
+                return headphones && headphones->available == available;
+            },
+            5000);
+    };
     watch_(nullptr, nullptr);
     const int before = calls_.count;
-    setConfiguredOutput(pipewire_->secondOutputName());
     command("available 1 yes");
-    QVERIFY(waitForCurrent(pipewire_->secondOutputName()));
+    QVERIFY(headphonesAvailable(true));
     QTest::qWait(500); // more than the engine gathers changes for
     QCOMPARE(calls_.count.load(), before);
 
     // Registered again: told again.
     watch_(&noteCall, &calls_);
-    setConfiguredOutput(pipewire_->outputName());
-    QVERIFY(waitForCurrent(pipewire_->outputName()));
+    command("available 1 no");
+    QVERIFY(headphonesAvailable(false));
     QVERIFY(PrivatePipeWire::waitFor([&] { return calls_.count > before; }, 2000));
 }
 

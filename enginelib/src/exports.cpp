@@ -9,20 +9,13 @@
 namespace
 {
 
+// Defined before the backend, so that they outlive it: a backend still running when the library is
+// unloaded (the panel did not stop it) stops with its destructor, and may publish until then.
+OutputWatch outputWatch;
+KnownOutputs knownOutputs([] { outputWatch.notify(); });
+
 std::mutex backendMutex;
 std::unique_ptr<AudioBackend> backend; // guarded by backendMutex
-
-OutputWatch& outputWatch()
-{
-    static OutputWatch watch;
-    return watch;
-}
-
-KnownOutputs& knownOutputs()
-{
-    static KnownOutputs outputs([] { outputWatch().notify(); });
-    return outputs;
-}
 
 } // namespace
 
@@ -38,7 +31,7 @@ ENGINE_EXPORT void ENGINE_CALL start_engine(ProfileRecord* records)
     }
     backend = makeAudioBackend(engineState());
     if (backend) {
-        backend->setKnownOutputs(&knownOutputs());
+        backend->setKnownOutputs(&knownOutputs);
         backend->start();
     }
 }
@@ -53,7 +46,7 @@ ENGINE_EXPORT void ENGINE_CALL stop_engine()
     if (stopped)
         stopped->stop();
     // Its threads have ended: nothing publishes any more.
-    knownOutputs().clear();
+    knownOutputs.clear();
 }
 
 ENGINE_EXPORT void ENGINE_CALL update_eq(ProfileRecord* records)
@@ -81,7 +74,7 @@ ENGINE_EXPORT int ENGINE_CALL list_outputs(OutputRecord* outputs, int capacity)
         if (!backend)
             return -1;
     }
-    const OutputList known = knownOutputs().get();
+    const OutputList known = knownOutputs.get();
     if (!known)
         return -1;
     return fillOutputRecords(*known, outputs, outputs ? capacity : 0);
@@ -89,7 +82,7 @@ ENGINE_EXPORT int ENGINE_CALL list_outputs(OutputRecord* outputs, int capacity)
 
 ENGINE_EXPORT void ENGINE_CALL watch_outputs(outputs_changed_fn changed, void* context)
 {
-    outputWatch().set(changed, context);
+    outputWatch.set(changed, context);
 }
 
 } // extern "C"
