@@ -10,6 +10,7 @@
 #include "pipewire_backend.h"
 
 #include "engine_state.h"
+#include "known_outputs.h"
 
 #include <cerrno>
 
@@ -136,10 +137,16 @@ void PipeWireBackend::connect()
     lost_ = false;
     pw_core_add_listener(core_, &coreListener_, &events, this);
     router_ = std::make_unique<Router>(core_, state_, previous_);
+    if (knownOutputs_)
+        outputs_ = std::make_unique<Outputs>(
+            core_, [this] { return previous_.playback; }, *knownOutputs_);
 }
 
 void PipeWireBackend::disconnect()
 {
+    outputs_.reset();
+    if (knownOutputs_ && !stopping_)
+        knownOutputs_->publish(std::nullopt); // not known until the daemon is back
     router_.reset();
     spa_hook_remove(&coreListener_);
     pw_core_disconnect(core_);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "audio_backend.h"
+#include "outputs.h"
 #include "router.h"
 
 #include <pipewire/pipewire.h>
@@ -48,6 +49,7 @@ private:
     spa_hook coreListener_{};
     spa_source* timer_ = nullptr;
     std::unique_ptr<Router> router_;
+    std::unique_ptr<Outputs> outputs_; // the playback devices, for the panel
     PreviousOutput previous_;
     bool lost_ = false;
     bool stopping_ = false;

@@ -8,6 +8,7 @@
 #include <memory>
 
 class EngineState;
+class KnownOutputs;
 
 class AudioBackend
 {
@@ -21,6 +22,13 @@ public:
     // Called on the panel's thread after every list start_engine/update_eq published; must return at
     // once. A backend that polls EngineState::version() from its audio threads need not care.
     virtual void published() {}
+
+    // Where the backend publishes the playback devices it knows, from its own thread (see
+    // KnownOutputs); set once before start(). A backend that knows none publishes nothing.
+    void setKnownOutputs(KnownOutputs* outputs) { knownOutputs_ = outputs; }
+
+protected:
+    KnownOutputs* knownOutputs_ = nullptr;
 };
 
 // Defined by the PipeWire backend when the engine is built with it, else by the null backend.

@@ -1,12 +1,18 @@
-// The five functions the panel resolves by name.
+// The five functions the panel resolves by name, and the optional ones.
 #include "audio_backend.h"
 #include "autostart.h"
 #include "engine_state.h"
+#include "known_outputs.h"
 
 #include <mutex>
 
 namespace
 {
+
+// Defined before the backend, so that they outlive it: a backend still running when the library is
+// unloaded (the panel did not stop it) stops with its destructor, and may publish until then.
+OutputWatch outputWatch;
+KnownOutputs knownOutputs([] { outputWatch.notify(); });
 
 std::mutex backendMutex;
 std::unique_ptr<AudioBackend> backend; // guarded by backendMutex
@@ -24,8 +30,10 @@ ENGINE_EXPORT void ENGINE_CALL start_engine(ProfileRecord* records)
         return;
     }
     backend = makeAudioBackend(engineState());
-    if (backend)
+    if (backend) {
+        backend->setKnownOutputs(&knownOutputs);
         backend->start();
+    }
 }
 
 ENGINE_EXPORT void ENGINE_CALL stop_engine()
@@ -37,6 +45,8 @@ ENGINE_EXPORT void ENGINE_CALL stop_engine()
     }
     if (stopped)
         stopped->stop();
+    // Its threads have ended: nothing publishes any more.
+    knownOutputs.clear();
 }
 
 ENGINE_EXPORT void ENGINE_CALL update_eq(ProfileRecord* records)
@@ -55,6 +65,24 @@ ENGINE_EXPORT int ENGINE_CALL get_run()
 ENGINE_EXPORT void ENGINE_CALL set_run(const char* command_line)
 {
     setAutostart(command_line);
+}
+
+ENGINE_EXPORT int ENGINE_CALL list_outputs(OutputRecord* outputs, int capacity)
+{
+    {
+        std::lock_guard<std::mutex> lock(backendMutex);
+        if (!backend)
+            return -1;
+    }
+    const OutputList known = knownOutputs.get();
+    if (!known)
+        return -1;
+    return fillOutputRecords(*known, outputs, outputs ? capacity : 0);
+}
+
+ENGINE_EXPORT void ENGINE_CALL watch_outputs(outputs_changed_fn changed, void* context)
+{
+    outputWatch.set(changed, context);
 }
 
 } // extern "C"

@@ -9,13 +9,15 @@
 // The sessions are looked at once a second while the list holds application profiles; where the system
 // cannot list them, the applied profile stays. A failed write (no channel folder yet: the audio setup
 // has not run) is tried again four times a second, and a file removed by someone else is written again
-// within two seconds. stop() removes the file: the sound passes untouched.
+// within two seconds. stop() removes the file: the sound passes untouched. The playback endpoints are
+// listed for the panel by a thread of their own (playback_endpoints.h).
 #include "audio_backend.h"
 #include "audio_sessions.h"
 #include "channel_folder.h"
 #include "channel_format.h"
 #include "channel_writer.h"
 #include "engine_state.h"
+#include "playback_endpoints.h"
 #include "session_profile.h"
 
 #include <windows.h>
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -65,6 +68,10 @@ public:
             return;
         stopping_ = false;
         worker_ = std::thread([this] { run(); });
+        if (knownOutputs_) {
+            endpoints_ = std::make_unique<PlaybackEndpoints>(*knownOutputs_);
+            endpoints_->start();
+        }
     }
 
     void stop() override
@@ -76,6 +83,7 @@ public:
         wake_.notify_all();
         if (worker_.joinable())
             worker_.join();
+        endpoints_.reset();
         if (!writer_.path().empty())
             writer_.remove();
     }
@@ -161,6 +169,7 @@ private:
     bool stopping_ = false;
     bool changed_ = true;
     std::thread worker_;
+    std::unique_ptr<PlaybackEndpoints> endpoints_; // the playback devices, for the panel
 };
 
 } // namespace
