@@ -103,6 +103,7 @@ private slots:
     void levels();
     void eachApplicationItsProfile();
     void newListDuringPlayback();
+    void anotherOutputPicked_data();
     void anotherOutputPicked();
     void stopLeavesNothing_data();
     void stopLeavesNothing();
@@ -349,15 +350,25 @@ void TestPipeWireEngine::stopLeavesNothing_data()
     QTest::newRow("default chosen by the user") << true;
 }
 
+void TestPipeWireEngine::anotherOutputPicked_data()
+{
+    QTest::addColumn<bool>("atOnce"); // picked right after the start, while the engine takes the default
+    QTest::newRow("once the engine is the default") << false;
+    QTest::newRow("right after the start") << true;
+}
+
 void TestPipeWireEngine::anotherOutputPicked()
 {
+    QFETCH(bool, atOnce);
     Profiles profiles;
     profiles.add(moved(kBand1kHz, 6), "", true);
     start_(profiles.head());
     engineRunning_ = true;
-    QVERIFY(engineIsDefault());
+    if (!atOnce)
+        QVERIFY(engineIsDefault());
 
-    // The user picks the second output: the engine plays there and stays the default.
+    // The user picks the second output: the engine plays there and stays the default, also when its own
+    // claim of the default is answered after the user's pick.
     const QString second = pipewire_->secondOutputName();
     setConfiguredOutput(second);
     QVERIFY(PrivatePipeWire::waitFor(

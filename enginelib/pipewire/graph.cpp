@@ -331,6 +331,13 @@ void Graph::onCoreDone(void* data, uint32_t id, int seq)
     }
 }
 
+std::vector<std::optional<std::string>> Graph::configuredSinkSince(uint64_t changes) const
+{
+    const uint64_t count = std::min<uint64_t>(
+        configuredSinkChanges_ - std::min(changes, configuredSinkChanges_), configuredHistory_.size());
+    return {configuredHistory_.end() - static_cast<std::ptrdiff_t>(count), configuredHistory_.end()};
+}
+
 int Graph::onMetadataProperty(void* data, uint32_t subject, const char* key, const char*, const char* value)
 {
     auto* self = static_cast<Graph*>(data);
@@ -339,6 +346,9 @@ int Graph::onMetadataProperty(void* data, uint32_t subject, const char* key, con
     if (!key || std::strcmp(key, kConfiguredSinkKey) == 0) {
         self->configuredSink_ = jsonName(value);
         ++self->configuredSinkChanges_;
+        self->configuredHistory_.push_back(self->configuredSink_);
+        if (self->configuredHistory_.size() > kConfiguredHistory)
+            self->configuredHistory_.pop_front();
     }
     if (!key || std::strcmp(key, kDefaultSinkKey) == 0)
         self->defaultSink_ = jsonName(value).value_or(std::string());

@@ -8,11 +8,13 @@
 #include <pipewire/pipewire.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 struct GraphNode {
     std::string name;       // node.name
@@ -73,6 +75,10 @@ public:
     const std::optional<std::string>& configuredSink() const { return configuredSink_; }
     // Counts the changes of default.configured.audio.sink reported so far, ours included.
     uint64_t configuredSinkChanges() const { return configuredSinkChanges_; }
+    // The values default.configured.audio.sink took after the given count of changes, oldest first
+    // (at most the last kConfiguredHistory of them). Each write is seen here even when the next one
+    // came before the owner looked: a pick of the user's that our own write overtook is not lost.
+    std::vector<std::optional<std::string>> configuredSinkSince(uint64_t changes) const;
     // default.audio.sink: the output in use.
     const std::string& defaultSink() const { return defaultSink_; }
     // Sets default.configured.audio.sink, or removes it for nullopt.
@@ -118,5 +124,7 @@ private:
     bool metadataSettled_ = false;
     std::optional<std::string> configuredSink_;
     uint64_t configuredSinkChanges_ = 0;
+    static constexpr std::size_t kConfiguredHistory = 32;
+    std::deque<std::optional<std::string>> configuredHistory_; // the latest values, newest last
     std::string defaultSink_;
 };

@@ -63,11 +63,9 @@ void Router::giveBack()
         return;
     leaving_ = true;
     if (claimed_ && graph_->hasDefaults()) {
-        // A pick of another output that came in after our last write is the choice to give back.
-        const auto& configured = graph_->configuredSink();
-        const bool answered = !ownWrite_ || graph_->configuredSinkChanges() > *ownWrite_;
-        if (answered && configured && *configured != MainSink::kNodeName)
-            previous_.configured = configured;
+        // A pick of another output that came in since we last looked is the choice to give back.
+        if (const auto pick = newPick(); pick && *pick)
+            previous_.configured = *pick;
         // Written in any case: our own last write may still be on its way. Without a choice of the
         // user's, the output we play on is named for the moment: the session manager then makes it the
         // default and moves the streams there while our sink still plays them (no gap); the choice is
@@ -189,7 +187,6 @@ void Router::claimDefault()
 {
     if (!graph_->hasDefaults()) {
         claimed_ = false; // the session manager went away; claim again when it is back
-        ownWrite_.reset();
         return;
     }
     const auto& configured = graph_->configuredSink();
@@ -206,24 +203,34 @@ void Router::claimDefault()
             previous_.known = true;
         }
         claimed_ = true;
+        seenChanges_ = graph_->configuredSinkChanges();
         if (!isOurs) {
             playOn(configured);
             takeDefault();
         }
         return;
     }
-    // Changes are answered in order: the first one after our write is our own.
-    if (ownWrite_ && graph_->configuredSinkChanges() == *ownWrite_)
-        return;
-    ownWrite_.reset();
-    if (isOurs)
-        return;
     // Someone picked another output (or the session manager restored its saved choice late): that is
-    // the choice to give back on stop; play on it if it is there, and stay the default.
-    if (configured)
-        previous_.configured = configured;
-    playOn(configured);
-    takeDefault();
+    // the choice to give back on stop; play on it if it is there, and stay the default. The pick counts
+    // even when our own write, sent before it but answered after it, has named our sink again since.
+    const auto pick = newPick();
+    if (!pick)
+        return;
+    if (*pick)
+        previous_.configured = *pick;
+    playOn(*pick);
+    if (!isOurs)
+        takeDefault();
+}
+
+std::optional<std::optional<std::string>> Router::newPick()
+{
+    std::optional<std::optional<std::string>> pick;
+    for (const auto& value : graph_->configuredSinkSince(seenChanges_))
+        if (!value || *value != MainSink::kNodeName)
+            pick = value;
+    seenChanges_ = graph_->configuredSinkChanges();
+    return pick;
 }
 
 void Router::playOn(const std::optional<std::string>& output)
@@ -236,7 +243,6 @@ void Router::playOn(const std::optional<std::string>& output)
 
 void Router::takeDefault()
 {
-    ownWrite_ = graph_->configuredSinkChanges();
     graph_->setConfiguredSink(std::string(MainSink::kNodeName));
 }
 

@@ -73,6 +73,9 @@ private:
     void createSink();
     void claimDefault();
     void takeDefault();
+    // The latest choice of another output (or of none) made since we last looked, ours left out; none
+    // when every change since was our own.
+    std::optional<std::optional<std::string>> newPick();
     // Plays on that output from now on if it is an output device (not ours).
     void playOn(const std::optional<std::string>& output);
     // The output the sink plays on: the chosen one, else the one of the highest priority.
@@ -105,5 +108,5 @@ private:
     std::string inUseAtStart_;            // the output in use (default.audio.sink) when the sink was made
     bool claimed_ = false;                // we made (or found) our sink the default output
     bool standInChoice_ = false;          // giveBack() named our playback output for a user without a choice
-    std::optional<uint64_t> ownWrite_;    // changes of the default seen when we last set it
+    uint64_t seenChanges_ = 0;            // changes of the default looked at so far
 };
