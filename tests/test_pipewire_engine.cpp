@@ -127,6 +127,9 @@ private:
     static bool nodeNamed(const QJsonArray& graph, const QString& prefix);
     // Whether a link goes from the node named from to the node named to.
     static bool linked(const QJsonArray& graph, const QString& from, const QString& to);
+    // Plays a tone to the default output: true once the engine plays it on that output, its equalizer
+    // being linked to that output and not to the other (within five seconds).
+    bool playsOn(const QString& output);
     void setConfiguredOutput(const QString& name) const;
     // Plays the tones at once, each with its own player, while recording an output (the test output
     // unless named).
@@ -210,6 +213,30 @@ bool TestPipeWireEngine::linked(const QJsonArray& graph, const QString& from, co
             return true;
     }
     return false;
+}
+
+bool TestPipeWireEngine::playsOn(const QString& output)
+{
+    const QString tone = pipewire_->path("probe.wav");
+    writeTone(tone, 1000, 0.25, 5);
+    QProcess* player =
+        pipewire_->spawn({pipewire_->player("player-a"), "-p", "--latency", kLatency, tone}, 10);
+    const QString other =
+        output == pipewire_->outputName() ? pipewire_->secondOutputName() : pipewire_->outputName();
+    const bool found = PrivatePipeWire::waitFor(
+        [&] {
+            const QJsonArray graph = pipewire_->dump();
+            for (const QJsonObject& node : PrivatePipeWire::objects(graph, "Node")) {
+                const QString name = PrivatePipeWire::props(node).value("node.name").toString();
+                if (name.startsWith(kSinkName + ".player-a."))
+                    return linked(graph, name, output) && !linked(graph, name, other);
+            }
+            return false;
+        },
+        5000);
+    ::kill(static_cast<pid_t>(player->processId()), SIGINT); // timeout passes it on to the player
+    player->waitForFinished(3000);
+    return found;
 }
 
 void TestPipeWireEngine::setConfiguredOutput(const QString& name) const
@@ -362,11 +389,11 @@ void TestPipeWireEngine::anotherOutputPicked()
     setConfiguredOutput(second);
     QVERIFY(PrivatePipeWire::waitFor(
         [&] {
-            const QJsonArray graph = pipewire_->dump();
-            return PrivatePipeWire::defaultName(graph, "default.configured.audio.sink") == kSinkName &&
-                   linked(graph, kSinkName, second);
+            return PrivatePipeWire::defaultName(pipewire_->dump(), "default.configured.audio.sink") ==
+                   kSinkName;
         },
         5000));
+    QVERIFY2(playsOn(second), "the engine does not play on the picked output");
     const Recording recording = playAndRecord({{"player-a", 1000}}, 1.5, {}, second);
     QVERIFY2(near(levelOf(recording, 1000), kToneLevel + 6, 1.0), qPrintable(windowsText(recording, 1000)));
 
@@ -816,9 +843,7 @@ void TestPipeWireEngine::startedBeforeTheDaemon()
     if (!why.isEmpty())
         QSKIP(qPrintable("no PipeWire daemon can run here: " + why));
     QVERIFY(engineIsDefault(10000));
-    QVERIFY2(PrivatePipeWire::waitFor([&] { return linked(pipewire_->dump(), kSinkName, second); }, 3000),
-             "the engine does not play on the user's output");
-    QVERIFY(!linked(pipewire_->dump(), kSinkName, pipewire_->outputName()));
+    QVERIFY2(playsOn(second), "the engine does not play on the user's output");
     stop_();
     engineRunning_ = false;
     QCOMPARE(PrivatePipeWire::defaultName(pipewire_->dump(), "default.configured.audio.sink"), second);
@@ -838,7 +863,7 @@ void TestPipeWireEngine::startAfterAKill()
         3000));
     startEngine(kFlat);
     QVERIFY(engineIsDefault());
-    QVERIFY(linked(pipewire_->dump(), kSinkName, inUse));
+    QVERIFY2(playsOn(inUse), "the engine does not play on the output in use");
     stop_();
     engineRunning_ = false;
     QCOMPARE(PrivatePipeWire::defaultName(pipewire_->dump(), "default.configured.audio.sink"), inUse);
