@@ -978,9 +978,13 @@ void TestPipeWireEngine::startAndStopWithoutAGap()
         stop_();
         engineRunning_ = false;
     });
+    // Where it happened, in seconds of the recording: silences (frames) and steps beyond the tone's own.
+    QStringList where;
     int longest = 0;
-    for (const auto& [start, length] : silentRuns(recording, 0, 1))
+    for (const auto& [start, length] : silentRuns(recording, 0, 1)) {
         longest = std::max(longest, length);
+        where << QStringLiteral("silence %1 at %2").arg(length).arg(start / 48000.0, 0, 'f', 3);
+    }
     const int frames = static_cast<int>(recording.samples.size()) / recording.channels;
     int first = 0, last = frames - 1;
     while (first < frames && recording.samples[static_cast<std::size_t>(first * recording.channels)] == 0.0f)
@@ -988,12 +992,19 @@ void TestPipeWireEngine::startAndStopWithoutAGap()
     while (last > first && recording.samples[static_cast<std::size_t>(last * recording.channels)] == 0.0f)
         --last;
     double step = 0;
-    for (int i = first + 1; i <= last; ++i)
-        step =
-            std::max(step, static_cast<double>(std::abs(
-                               recording.samples[static_cast<std::size_t>(i * recording.channels)] -
-                               recording.samples[static_cast<std::size_t>((i - 1) * recording.channels)])));
-    qInfo("longest silence %d frames, largest step %.4f (the tone's own %.4f)", longest, step, ownStep);
+    int lastStep = -48000;
+    for (int i = first + 1; i <= last; ++i) {
+        const double here =
+            std::abs(recording.samples[static_cast<std::size_t>(i * recording.channels)] -
+                     recording.samples[static_cast<std::size_t>((i - 1) * recording.channels)]);
+        step = std::max(step, here);
+        if (here > 1.5 * ownStep && i - lastStep > 4800)
+            where << QStringLiteral("step %1 at %2").arg(here, 0, 'f', 3).arg(i / 48000.0, 0, 'f', 3);
+        if (here > 1.5 * ownStep)
+            lastStep = i;
+    }
+    qInfo("longest silence %d frames, largest step %.4f (the tone's own %.4f); %s", longest, step, ownStep,
+          qPrintable(where.join(", ")));
     QVERIFY2(longest <= 2 * kQuantum, qPrintable(QStringLiteral("%1 frames of silence").arg(longest)));
 }
 

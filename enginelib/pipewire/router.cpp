@@ -330,6 +330,9 @@ void Router::dropStaleFilters()
         present.insert(node.serial);
     for (auto it = refused_.begin(); it != refused_.end();)
         it = present.count(*it) ? std::next(it) : refused_.erase(it);
+    for (auto it = unlinked_.begin(); it != unlinked_.end();)
+        it = graph_->linkBetween(it->first, it->second) != SPA_ID_INVALID ? std::next(it)
+                                                                          : unlinked_.erase(it);
     for (auto it = linkFailures_.begin(); it != linkFailures_.end();) {
         const bool portsThere =
             graph_->ports().count(it->first.first) && graph_->ports().count(it->first.second);
@@ -382,8 +385,10 @@ bool Router::movedAway(uint32_t stream) const
 {
     // Once the new link plays: its filter fading out before would leave a silent cycle.
     for (const auto& [id, link] : graph_->links()) {
-        if (link.outNode != stream || ours(link.inNode) || !link.active ||
-            links_.count({link.outPort, link.inPort}))
+        // Our own links do not count, nor those we removed that the daemon still reports.
+        const auto ports = std::make_pair(link.outPort, link.inPort);
+        if (link.outNode != stream || ours(link.inNode) || !link.active || links_.count(ports) ||
+            unlinked_.count(ports))
             continue;
         const GraphNode* target = graph_->node(link.inNode);
         if (target && isOutputDevice(*target))
@@ -448,6 +453,7 @@ void Router::unlink(const std::pair<uint32_t, uint32_t>& ports)
     Link* made = found->second;
     if (made->failed)
         ++linkFailures_[ports];
+    unlinked_.insert(ports);
     // Made without object.linger: the link goes with its proxy.
     spa_hook_remove(&made->listener);
     pw_proxy_destroy(made->proxy);

@@ -110,6 +110,7 @@ private:
     std::set<uint32_t> refused_;                                // serials of the streams whose filter failed
     std::map<std::pair<uint32_t, uint32_t>, Link*> links_;      // ours, by (output port, input port)
     std::map<std::pair<uint32_t, uint32_t>, int> linkFailures_;
+    Ports unlinked_;                      // links of ours that we removed and the daemon may still report
     uint32_t ownClient_ = SPA_ID_INVALID; // the client id of our connection
     bool stopped_ = false;                // shut down: nothing is to be created any more
     bool leaving_ = false;                // giving back: streams move on, nothing new is filtered
