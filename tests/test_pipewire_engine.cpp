@@ -128,6 +128,9 @@ private:
     static bool nodeNamed(const QJsonArray& graph, const QString& prefix);
     // Whether a link goes from the node named from to the node named to.
     static bool linked(const QJsonArray& graph, const QString& from, const QString& to);
+    // Plays a tone to the default output: true once the engine plays it on that output, its equalizer
+    // being linked to that output and not to the other (within five seconds).
+    bool playsOn(const QString& output);
     void setConfiguredOutput(const QString& name) const;
     // Plays the tones at once, each with its own player, while recording an output (the test output
     // unless named).
@@ -211,6 +214,30 @@ bool TestPipeWireEngine::linked(const QJsonArray& graph, const QString& from, co
             return true;
     }
     return false;
+}
+
+bool TestPipeWireEngine::playsOn(const QString& output)
+{
+    const QString tone = pipewire_->path("probe.wav");
+    writeTone(tone, 1000, 0.25, 5);
+    QProcess* player =
+        pipewire_->spawn({pipewire_->player("player-a"), "-p", "--latency", kLatency, tone}, 10);
+    const QString other =
+        output == pipewire_->outputName() ? pipewire_->secondOutputName() : pipewire_->outputName();
+    const bool found = PrivatePipeWire::waitFor(
+        [&] {
+            const QJsonArray graph = pipewire_->dump();
+            for (const QJsonObject& node : PrivatePipeWire::objects(graph, "Node")) {
+                const QString name = PrivatePipeWire::props(node).value("node.name").toString();
+                if (name.startsWith(kSinkName + ".player-a."))
+                    return linked(graph, name, output) && !linked(graph, name, other);
+            }
+            return false;
+        },
+        5000);
+    ::kill(static_cast<pid_t>(player->processId()), SIGINT); // timeout passes it on to the player
+    player->waitForFinished(3000);
+    return found;
 }
 
 void TestPipeWireEngine::setConfiguredOutput(const QString& name) const
@@ -373,11 +400,11 @@ void TestPipeWireEngine::anotherOutputPicked()
     setConfiguredOutput(second);
     QVERIFY(PrivatePipeWire::waitFor(
         [&] {
-            const QJsonArray graph = pipewire_->dump();
-            return PrivatePipeWire::defaultName(graph, "default.configured.audio.sink") == kSinkName &&
-                   linked(graph, kSinkName, second);
+            return PrivatePipeWire::defaultName(pipewire_->dump(), "default.configured.audio.sink") ==
+                   kSinkName;
         },
         5000));
+    QVERIFY2(playsOn(second), "the engine does not play on the picked output");
     const Recording recording = playAndRecord({{"player-a", 1000}}, 1.5, {}, second);
     QVERIFY2(near(levelOf(recording, 1000), kToneLevel + 6, 1.0), qPrintable(windowsText(recording, 1000)));
 
@@ -827,9 +854,7 @@ void TestPipeWireEngine::startedBeforeTheDaemon()
     if (!why.isEmpty())
         QSKIP(qPrintable("no PipeWire daemon can run here: " + why));
     QVERIFY(engineIsDefault(10000));
-    QVERIFY2(PrivatePipeWire::waitFor([&] { return linked(pipewire_->dump(), kSinkName, second); }, 3000),
-             "the engine does not play on the user's output");
-    QVERIFY(!linked(pipewire_->dump(), kSinkName, pipewire_->outputName()));
+    QVERIFY2(playsOn(second), "the engine does not play on the user's output");
     stop_();
     engineRunning_ = false;
     QCOMPARE(PrivatePipeWire::defaultName(pipewire_->dump(), "default.configured.audio.sink"), second);
@@ -849,7 +874,7 @@ void TestPipeWireEngine::startAfterAKill()
         3000));
     startEngine(kFlat);
     QVERIFY(engineIsDefault());
-    QVERIFY(linked(pipewire_->dump(), kSinkName, inUse));
+    QVERIFY2(playsOn(inUse), "the engine does not play on the output in use");
     stop_();
     engineRunning_ = false;
     QCOMPARE(PrivatePipeWire::defaultName(pipewire_->dump(), "default.configured.audio.sink"), inUse);
@@ -964,9 +989,13 @@ void TestPipeWireEngine::startAndStopWithoutAGap()
         stop_();
         engineRunning_ = false;
     });
+    // Where it happened, in seconds of the recording: silences (frames) and steps beyond the tone's own.
+    QStringList where;
     int longest = 0;
-    for (const auto& [start, length] : silentRuns(recording, 0, 1))
+    for (const auto& [start, length] : silentRuns(recording, 0, 1)) {
         longest = std::max(longest, length);
+        where << QStringLiteral("silence %1 at %2").arg(length).arg(start / 48000.0, 0, 'f', 3);
+    }
     const int frames = static_cast<int>(recording.samples.size()) / recording.channels;
     int first = 0, last = frames - 1;
     while (first < frames && recording.samples[static_cast<std::size_t>(first * recording.channels)] == 0.0f)
@@ -974,12 +1003,19 @@ void TestPipeWireEngine::startAndStopWithoutAGap()
     while (last > first && recording.samples[static_cast<std::size_t>(last * recording.channels)] == 0.0f)
         --last;
     double step = 0;
-    for (int i = first + 1; i <= last; ++i)
-        step =
-            std::max(step, static_cast<double>(std::abs(
-                               recording.samples[static_cast<std::size_t>(i * recording.channels)] -
-                               recording.samples[static_cast<std::size_t>((i - 1) * recording.channels)])));
-    qInfo("longest silence %d frames, largest step %.4f (the tone's own %.4f)", longest, step, ownStep);
+    int lastStep = -48000;
+    for (int i = first + 1; i <= last; ++i) {
+        const double here =
+            std::abs(recording.samples[static_cast<std::size_t>(i * recording.channels)] -
+                     recording.samples[static_cast<std::size_t>((i - 1) * recording.channels)]);
+        step = std::max(step, here);
+        if (here > 1.5 * ownStep && i - lastStep > 4800)
+            where << QStringLiteral("step %1 at %2").arg(here, 0, 'f', 3).arg(i / 48000.0, 0, 'f', 3);
+        if (here > 1.5 * ownStep)
+            lastStep = i;
+    }
+    qInfo("longest silence %d frames, largest step %.4f (the tone's own %.4f); %s", longest, step, ownStep,
+          qPrintable(where.join(", ")));
     QVERIFY2(longest <= 2 * kQuantum, qPrintable(QStringLiteral("%1 frames of silence").arg(longest)));
 }
 

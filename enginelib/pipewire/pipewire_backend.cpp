@@ -1,12 +1,14 @@
 // How the engine works on PipeWire, in short:
 //
-//   app stream ─► per-stream filter (StreamProcessor of that app) ─► "KVOR Sound Equalizer" ─► output
+//   app stream ─► per-stream filter (StreamProcessor of that app, the device's volume) ─► output
+//                                                                  └─► "KVOR Sound Equalizer"
 //
 // The sink "KVOR Sound Equalizer" is a virtual output device made the default, so the session manager
 // (WirePlumber) links every application to it; the Router then reroutes each application's stream
-// through a filter node of its own, which is what lets each program have its own profile. The sink's
-// monitor is linked to the output that was the default before. The filters and the sink run in the
-// graph cycle of the streams they carry, before the output: no delay is added. See router.h.
+// through a filter node of its own, which is what lets each program have its own profile. The filters
+// play into the output that was the default before, and into the sink, whose monitor so carries what
+// is heard. The filters run in the graph cycle of the streams they carry, before the output: no delay
+// is added. See router.h.
 #include "pipewire_backend.h"
 
 #include "engine_state.h"

@@ -149,19 +149,29 @@ void Router::reconcile()
     if (graph_->monitorPorts(device).size() < sink_->channels().size())
         return;
     claimDefault();
-    linkPlayback(playbackDevice());
+    const uint32_t output = playbackDevice();
     dropStaleFilters();
 
     std::set<uint32_t> streams;
     for (const auto& [id, link] : graph_->links()) {
         const GraphNode* stream = graph_->node(link.inNode == device ? link.outNode : SPA_ID_INVALID);
-        if (stream && !ours(link.outNode) && !refused_.count(stream->serial))
+        if (stream && !ours(link.outNode))
             streams.insert(link.outNode);
     }
+    // Our links into the output: those of the filters, and the direct ones of streams whose filter does
+    // not play (yet); any other link of ours into an output goes once these are there.
+    Ports wanted;
     for (uint32_t stream : streams)
-        ensureFilter(stream);
+        if (!refused_.count(graph_->node(stream)->serial))
+            ensureFilter(stream);
     for (const auto& [stream, filter] : filters_)
-        wire(stream, *filter, device);
+        wire(stream, *filter, device, output, wanted);
+    for (uint32_t stream : streams) {
+        const auto filter = filters_.find(stream);
+        if (filter == filters_.end() || !filter->second->playing())
+            connect(stream, graph_->outputPorts(stream), output, false, wanted);
+    }
+    dropLinksIntoOutputs(wanted);
 }
 
 void Router::createSink()
@@ -259,32 +269,44 @@ uint32_t Router::playbackDevice() const
     return best;
 }
 
-void Router::linkPlayback(uint32_t device)
+bool Router::connect(uint32_t from, const std::map<std::string, uint32_t>& sources, uint32_t to, bool passive,
+                     Ports& wanted)
 {
-    const uint32_t sink = sink_->deviceNode();
-    const auto monitors = graph_->monitorPorts(sink);
-    if (device != SPA_ID_INVALID && !monitors.empty()) {
-        // Channel to channel; an output that has none of the sink's channels gets them in turn.
-        const auto inputs = graph_->inputPorts(device);
-        const bool byName = std::any_of(inputs.begin(), inputs.end(),
-                                        [&](const auto& input) { return monitors.count(input.first) > 0; });
-        std::size_t next = 0;
-        for (const auto& [channel, port] : inputs) {
-            auto source = monitors.find(channel);
-            if (!byName)
-                source = std::next(monitors.begin(), static_cast<std::ptrdiff_t>(next++ % monitors.size()));
-            if (source != monitors.end() && graph_->linkBetween(source->second, port) == SPA_ID_INVALID)
-                link(sink, source->second, device, port, true);
+    const auto targets = graph_->inputPorts(to);
+    if (to == SPA_ID_INVALID || sources.empty() || targets.empty())
+        return false;
+    // Channel to channel; a node that has none of the other's channels gets them in turn.
+    const bool byName = std::any_of(targets.begin(), targets.end(),
+                                    [&](const auto& target) { return sources.count(target.first) > 0; });
+    bool active = true;
+    std::size_t next = 0;
+    for (const auto& [channel, port] : targets) {
+        auto source = sources.find(channel);
+        if (!byName)
+            source = std::next(sources.begin(), static_cast<std::ptrdiff_t>(next++ % sources.size()));
+        if (source == sources.end())
+            continue;
+        wanted.emplace(source->second, port);
+        const uint32_t id = graph_->linkBetween(source->second, port);
+        if (id == SPA_ID_INVALID) {
+            link(from, source->second, to, port, passive);
+            active = false;
+        } else if (!graph_->links().at(id).active) {
+            active = false;
         }
     }
-    // Our links from the monitor to any other output go (once the new ones are there: no gap).
+    return active;
+}
+
+void Router::dropLinksIntoOutputs(const Ports& wanted)
+{
     std::vector<std::pair<uint32_t, uint32_t>> stale;
     for (const auto& [ports, made] : links_) {
         const auto input = graph_->ports().find(ports.second);
-        const bool fromMonitor = std::any_of(monitors.begin(), monitors.end(), [&](const auto& monitor) {
-            return monitor.second == ports.first;
-        });
-        if (fromMonitor && (input == graph_->ports().end() || input->second.nodeId != device))
+        const GraphNode* target =
+            input == graph_->ports().end() ? nullptr : graph_->node(input->second.nodeId);
+        const bool intoOutput = !target || (isOutputDevice(*target) && !ours(input->second.nodeId));
+        if (intoOutput && !wanted.count(ports))
             stale.push_back(ports);
     }
     for (const auto& ports : stale)
@@ -314,6 +336,9 @@ void Router::dropStaleFilters()
         present.insert(node.serial);
     for (auto it = refused_.begin(); it != refused_.end();)
         it = present.count(*it) ? std::next(it) : refused_.erase(it);
+    for (auto it = unlinked_.begin(); it != unlinked_.end();)
+        it = graph_->linkBetween(it->first, it->second) != SPA_ID_INVALID ? std::next(it)
+                                                                          : unlinked_.erase(it);
     for (auto it = linkFailures_.begin(); it != linkFailures_.end();) {
         const bool portsThere =
             graph_->ports().count(it->first.first) && graph_->ports().count(it->first.second);
@@ -331,54 +356,45 @@ void Router::ensureFilter(uint32_t stream)
         found->second->setExecutable(executable);
         return;
     }
-    filters_.emplace(stream, std::make_unique<StreamFilter>(
-                                 core_, state_, sink_->channels(), stream, graph_->node(stream)->serial,
-                                 executable, graph_->node(stream)->latency, [this] { schedule(); }));
+    filters_.emplace(stream,
+                     std::make_unique<StreamFilter>(core_, state_, sink_->channels(), sink_->volume(), stream,
+                                                    graph_->node(stream)->serial, executable,
+                                                    graph_->node(stream)->latency, [this] { schedule(); }));
 }
 
-void Router::wire(uint32_t stream, const StreamFilter& filter, uint32_t device)
+void Router::wire(uint32_t stream, StreamFilter& filter, uint32_t sink, uint32_t output, Ports& wanted)
 {
     const uint32_t node = filter.node();
-    if (node == SPA_ID_INVALID || !graph_->node(node))
+    if (node == SPA_ID_INVALID || !graph_->node(node) || !graph_->node(stream))
         return;
-    const auto inputs = graph_->inputPorts(node);
     const auto outputs = graph_->outputPorts(node);
-    const auto sinkInputs = graph_->inputPorts(device);
     const std::size_t channels = sink_->channels().size();
-    if (inputs.size() != channels || outputs.size() != channels)
+    if (graph_->inputPorts(node).size() != channels || outputs.size() != channels)
         return; // not all ports are visible yet
 
-    // The filter plays into the sink.
-    bool outputsLinked = true;
-    for (const auto& [channel, port] : outputs) {
-        const auto target = sinkInputs.find(channel);
-        if (target == sinkInputs.end())
-            continue;
-        if (graph_->linkBetween(port, target->second) == SPA_ID_INVALID) {
-            outputsLinked = false;
-            link(node, port, device, target->second);
-        }
-    }
-    // The stream goes through the filter instead of straight into the sink.
-    for (const auto& [id, direct] : graph_->links()) {
-        if (direct.outNode != stream || direct.inNode != device)
-            continue;
-        const auto port = graph_->ports().find(direct.inPort);
-        const auto input = port == graph_->ports().end() ? inputs.end() : inputs.find(port->second.channel);
-        if (input == inputs.end())
-            continue;
-        if (graph_->linkBetween(direct.outPort, input->second) == SPA_ID_INVALID)
-            link(stream, direct.outPort, node, input->second);
-        else if (outputsLinked)
+    // The stream into the filter, the filter into the output (passive: the output idles once nothing
+    // plays into the filter) and into the sink (whose monitor then carries what is heard).
+    bool linked = connect(stream, graph_->outputPorts(stream), node, false, wanted);
+    linked = connect(node, outputs, output, true, wanted) && linked;
+    linked = connect(node, outputs, sink, false, wanted) && linked;
+    if (!linked)
+        return;
+    // All carry sound: the filter is heard instead of the direct link, and the session manager's link
+    // into the sink goes.
+    filter.play();
+    for (const auto& [id, direct] : graph_->links())
+        if (direct.outNode == stream && direct.inNode == sink)
             graph_->destroy(id);
-    }
 }
 
 bool Router::movedAway(uint32_t stream) const
 {
     // Once the new link plays: its filter fading out before would leave a silent cycle.
     for (const auto& [id, link] : graph_->links()) {
-        if (link.outNode != stream || ours(link.inNode) || !link.active)
+        // Our own links do not count, nor those we removed that the daemon still reports.
+        const auto ports = std::make_pair(link.outPort, link.inPort);
+        if (link.outNode != stream || ours(link.inNode) || !link.active || links_.count(ports) ||
+            unlinked_.count(ports))
             continue;
         const GraphNode* target = graph_->node(link.inNode);
         if (target && isOutputDevice(*target))
@@ -443,6 +459,7 @@ void Router::unlink(const std::pair<uint32_t, uint32_t>& ports)
     Link* made = found->second;
     if (made->failed)
         ++linkFailures_[ports];
+    unlinked_.insert(ports);
     // Made without object.linger: the link goes with its proxy.
     spa_hook_remove(&made->listener);
     pw_proxy_destroy(made->proxy);

@@ -1,17 +1,23 @@
 // Decides what the engine puts into the PipeWire graph, and keeps it that way as the graph changes.
 //
-//   application stream ──► StreamFilter (its own profile) ──► "KVOR Sound Equalizer" ──► real output
+//   application stream ──► StreamFilter (its own profile, the device's volume) ──► real output
+//                                                                          └─────► "KVOR Sound Equalizer"
 //
 // - The sink "KVOR Sound Equalizer" (MainSink) is made the default output, so the session manager
 //   links every new application stream to it. The output that was the default is remembered; the
-//   Router links the sink's monitor to it (passive links: they do not keep the output running by
-//   themselves), and it becomes the default again when the engine stops. While that output is gone,
-//   the sink plays on the output the session manager would choose next.
-// - For every stream the session manager links to the sink, the Router creates a StreamFilter for
-//   the stream's executable, links the stream into the filter and the filter into the sink, and then
-//   removes the session manager's direct links. The session manager still counts the stream as
-//   linked to our sink, so it leaves our links alone; when the sink goes, it relinks the stream to
-//   the new default as it does for any removed output.
+//   filters play into it, and it becomes the default again when the engine stops. While that output
+//   is gone, the filters play on the output the session manager would choose next. The sink itself
+//   plays nowhere: the filters feed it too, so its monitor carries what is heard.
+// - For every stream the session manager links to the sink, the Router links the stream straight to
+//   the output at once (so it is heard from its first cycles) and creates a StreamFilter for the
+//   stream's executable. Once the stream → filter → output and filter → sink links all carry sound,
+//   the filter is heard instead: the direct link and the session manager's link into the sink go.
+//   The session manager still counts the stream as linked to our sink, so it leaves our links alone;
+//   when the sink goes, it relinks the stream to the new default as it does for any removed output.
+//   A stream whose filter cannot be made keeps its direct link.
+// - No node that follows another's clock stands between a stream and the output: the output, which
+//   drives the graph, plays what is ready in each cycle, and a program that has just joined (and may
+//   not run for its first cycle or two) holds up only itself and the sink's monitor.
 // - A stream the user moves to another output (its session manager link now ends at another sink)
 //   loses its filter. A filter whose stream is gone is removed.
 // - Picking another default output while the engine runs makes the engine play on that output and
@@ -80,11 +86,16 @@ private:
     void playOn(const std::optional<std::string>& output);
     // The output the sink plays on: the chosen one, else the one of the highest priority.
     uint32_t playbackDevice() const;
-    // Links the sink's monitor to that output, and drops our links to any other.
-    void linkPlayback(uint32_t device);
+    using Ports = std::set<std::pair<uint32_t, uint32_t>>; // (output port, input port)
+    // Links the ports to the input ports of node to (channel to channel, else in turn) and adds them to
+    // wanted; true once all those links are active.
+    bool connect(uint32_t from, const std::map<std::string, uint32_t>& sources, uint32_t to, bool passive,
+                 Ports& wanted);
+    // Drops our links into output devices that are not wanted (any more).
+    void dropLinksIntoOutputs(const Ports& wanted);
     void dropStaleFilters();
     void ensureFilter(uint32_t stream);
-    void wire(uint32_t stream, const StreamFilter& filter, uint32_t device);
+    void wire(uint32_t stream, StreamFilter& filter, uint32_t sink, uint32_t output, Ports& wanted);
     bool movedAway(uint32_t stream) const;
     bool ours(uint32_t node) const;
     void link(uint32_t outNode, uint32_t outPort, uint32_t inNode, uint32_t inPort, bool passive = false);
@@ -102,6 +113,7 @@ private:
     std::set<uint32_t> refused_;                                // serials of the streams whose filter failed
     std::map<std::pair<uint32_t, uint32_t>, Link*> links_;      // ours, by (output port, input port)
     std::map<std::pair<uint32_t, uint32_t>, int> linkFailures_;
+    Ports unlinked_;                      // links of ours that we removed and the daemon may still report
     uint32_t ownClient_ = SPA_ID_INVALID; // the client id of our connection
     bool stopped_ = false;                // shut down: nothing is to be created any more
     bool leaving_ = false;                // giving back: streams move on, nothing new is filtered

@@ -20,10 +20,11 @@ constexpr std::size_t kMaxChannels = SPA_AUDIO_MAX_CHANNELS;
 } // namespace
 
 StreamFilter::StreamFilter(pw_core* core, EngineState& state, std::vector<std::string> channels,
-                           uint32_t streamNode, uint32_t streamSerial, std::string executable,
-                           const std::string& latency, std::function<void()> changed)
+                           std::shared_ptr<const SinkVolume> volume, uint32_t streamNode,
+                           uint32_t streamSerial, std::string executable, const std::string& latency,
+                           std::function<void()> changed)
     : state_(state), streamSerial_(streamSerial), executable_(std::move(executable)),
-      channels_(std::move(channels)), changed_(std::move(changed)),
+      channels_(std::move(channels)), volume_(std::move(volume)), changed_(std::move(changed)),
       mainLoop_(pw_context_get_main_loop(pw_core_get_context(core))),
       dataLoop_(pw_context_get_data_loop(pw_core_get_context(core)))
 {
@@ -40,6 +41,7 @@ StreamFilter::StreamFilter(pw_core* core, EngineState& state, std::vector<std::s
     processor_ = std::make_unique<StreamProcessor>(state_, processorRate_,
                                                    static_cast<unsigned>(channels_.size()), executable_);
     frames_.assign(kBlockFrames * channels_.size(), 0.0f);
+    gains_.assign(channels_.size(), 0.0f); // silent until play()
     rateEvent_ = pw_loop_add_event(mainLoop_, &StreamFilter::onRateChanged, this);
 
     std::string label = executable_.empty() ? "stream" : executable_;
@@ -155,6 +157,22 @@ void StreamFilter::onState(void* data, pw_filter_state, pw_filter_state state, c
     self->changed_();
 }
 
+// Real-time thread: the device's volume, gliding over the block to a new one; silence until play().
+void StreamFilter::applyVolume(float* block, uint32_t count)
+{
+    const std::size_t channels = channels_.size();
+    const bool playing = playing_.load(std::memory_order_acquire);
+    for (std::size_t c = 0; c < channels; ++c) {
+        const float from = gains_[c], to = playing ? volume_->gain(c) : 0.0f;
+        gains_[c] = to;
+        if (from == to && to == 1.0f)
+            continue;
+        const float step = (to - from) / static_cast<float>(count);
+        for (uint32_t i = 0; i < count; ++i)
+            block[i * channels + c] *= from == to ? to : from + step * static_cast<float>(i + 1);
+    }
+}
+
 // Real-time thread.
 void StreamFilter::onProcess(void* data, spa_io_position* position)
 {
@@ -187,6 +205,7 @@ void StreamFilter::onProcess(void* data, spa_io_position* position)
         }
         if (rateKnown)
             self->processor_->process(block, count);
+        self->applyVolume(block, count);
         self->fade_.apply(block, count, channels);
         for (std::size_t c = 0; c < channels; ++c)
             if (out[c])

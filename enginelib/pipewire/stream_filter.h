@@ -1,7 +1,9 @@
 // The equalizer of one application stream: a filter node that the Router puts between the stream and
-// the "KVOR Sound Equalizer" sink. It runs the stream's StreamProcessor in PipeWire's real-time thread
-// and plays the equalized sound into the sink in the same graph cycle: it adds no delay, and its
-// ports pass on the latency of what follows them unchanged.
+// the real output. It runs the stream's StreamProcessor in PipeWire's real-time thread, applies the
+// volume of the "KVOR Sound Equalizer" device, and plays the result into the output, and into that
+// device (for its monitor), in the same graph cycle: it adds no delay, and its ports pass on the
+// latency of what follows them unchanged. It is silent until play(): until then the stream is heard
+// by a direct link.
 //
 // The node has one input and one output port per channel of the sink, named "input_FL", "output_FL",
 // and so on. The session manager leaves it alone and only the Router links it.
@@ -19,17 +21,18 @@
 #include <vector>
 
 class EngineState;
+class SinkVolume;
 class StreamProcessor;
 
 class StreamFilter
 {
 public:
-    // channels: the sink's channel positions; latency: the stream's node.latency, which the filter asks
-    // for too (it changes nothing in the graph, and shows the filter's cycle in pw-top). changed is
-    // called when the node appears or fails.
-    StreamFilter(pw_core* core, EngineState& state, std::vector<std::string> channels, uint32_t streamNode,
-                 uint32_t streamSerial, std::string executable, const std::string& latency,
-                 std::function<void()> changed);
+    // channels: the sink's channel positions; volume: the sink's; latency: the stream's node.latency,
+    // which the filter asks for too (it changes nothing in the graph, and shows the filter's cycle in
+    // pw-top). changed is called when the node appears or fails.
+    StreamFilter(pw_core* core, EngineState& state, std::vector<std::string> channels,
+                 std::shared_ptr<const SinkVolume> volume, uint32_t streamNode, uint32_t streamSerial,
+                 std::string executable, const std::string& latency, std::function<void()> changed);
     ~StreamFilter();
     StreamFilter(const StreamFilter&) = delete;
     StreamFilter& operator=(const StreamFilter&) = delete;
@@ -39,6 +42,9 @@ public:
     uint32_t streamSerial() const { return streamSerial_; }
     bool failed() const { return failed_; }
     const std::string& executable() const { return executable_; }
+    // From the next cycle on, the filter is heard (its links are in place and the direct one goes).
+    void play() { playing_.store(true, std::memory_order_release); }
+    bool playing() const { return playing_.load(std::memory_order_acquire); }
     // Fades the filter's output out over a few milliseconds (its stream moves elsewhere); fadedOut()
     // once the silence has gone out, or at once when the filter does not run.
     void fadeOut();
@@ -52,11 +58,13 @@ private:
     static void onRateChanged(void* data, uint64_t count);
     // Main loop: replaces the processor, holding the real-time thread off only for the swap.
     void replaceProcessor(uint32_t rate);
+    void applyVolume(float* block, uint32_t count);
 
     EngineState& state_;
     uint32_t streamSerial_;
     std::string executable_;
     std::vector<std::string> channels_;
+    std::shared_ptr<const SinkVolume> volume_;
     std::function<void()> changed_;
     pw_loop* mainLoop_;
     pw_data_loop* dataLoop_;
@@ -72,5 +80,7 @@ private:
     std::vector<float> frames_; // interleaved work buffer, allocated up front
     std::atomic<uint32_t> seenRate_{0};
     std::atomic<bool> rateChangePending_{false};
+    std::atomic<bool> playing_{false};
+    std::vector<float> gains_; // the volume applied at the end of the last cycle, per channel
     Fade fade_;
 };
