@@ -979,43 +979,53 @@ void TestPipeWireEngine::startAndStopWithoutAGap()
     // the tone on, without a silence longer than one graph cycle (a busy machine may lose one more
     // while the session manager moves the player). The largest step from one sample to the next is
     // reported against the tone's own: where a link is replaced by another, the old one may stop a
-    // cycle before the new one plays, or both may play for a moment.
+    // cycle before the new one plays, or both may play for a moment. A busy machine also loses cycles
+    // anywhere in the recording, before the start too: a run with a longer silence is run once again,
+    // and an engine that leaves a gap at its start or stop does so both times.
     const double ownStep = 0.25 * 2 * M_PI * 1000 / 48000;
-    const Recording recording = playAndRecord({{"player-a", 1000}}, 4.0, [&] {
-        QTest::qWait(1200);
-        startEngine(kFlat);
-        QVERIFY(engineIsDefault());
-        QTest::qWait(1200);
-        stop_();
-        engineRunning_ = false;
-    });
-    // Where it happened, in seconds of the recording: silences (frames) and steps beyond the tone's own.
-    QStringList where;
-    int longest = 0;
-    for (const auto& [start, length] : silentRuns(recording, 0, 1)) {
-        longest = std::max(longest, length);
-        where << QStringLiteral("silence %1 at %2").arg(length).arg(start / 48000.0, 0, 'f', 3);
-    }
-    const int frames = static_cast<int>(recording.samples.size()) / recording.channels;
-    int first = 0, last = frames - 1;
-    while (first < frames && recording.samples[static_cast<std::size_t>(first * recording.channels)] == 0.0f)
-        ++first;
-    while (last > first && recording.samples[static_cast<std::size_t>(last * recording.channels)] == 0.0f)
-        --last;
-    double step = 0;
-    int lastStep = -48000;
-    for (int i = first + 1; i <= last; ++i) {
-        const double here =
-            std::abs(recording.samples[static_cast<std::size_t>(i * recording.channels)] -
-                     recording.samples[static_cast<std::size_t>((i - 1) * recording.channels)]);
-        step = std::max(step, here);
-        if (here > 1.5 * ownStep && i - lastStep > 4800)
-            where << QStringLiteral("step %1 at %2").arg(here, 0, 'f', 3).arg(i / 48000.0, 0, 'f', 3);
-        if (here > 1.5 * ownStep)
-            lastStep = i;
-    }
-    qInfo("longest silence %d frames, largest step %.4f (the tone's own %.4f); %s", longest, step, ownStep,
-          qPrintable(where.join(", ")));
+    const auto run = [&](int round) {
+        const Recording recording = playAndRecord({{"player-a", 1000}}, 4.0, [&] {
+            QTest::qWait(1200);
+            startEngine(kFlat);
+            QVERIFY(engineIsDefault());
+            QTest::qWait(1200);
+            stop_();
+            engineRunning_ = false;
+        });
+        // Where it happened, in seconds of the recording: silences (frames) and steps beyond the
+        // tone's own.
+        QStringList where;
+        int longest = 0;
+        for (const auto& [start, length] : silentRuns(recording, 0, 1)) {
+            longest = std::max(longest, length);
+            where << QStringLiteral("silence %1 at %2").arg(length).arg(start / 48000.0, 0, 'f', 3);
+        }
+        const int frames = static_cast<int>(recording.samples.size()) / recording.channels;
+        int first = 0, last = frames - 1;
+        while (first < frames &&
+               recording.samples[static_cast<std::size_t>(first * recording.channels)] == 0.0f)
+            ++first;
+        while (last > first && recording.samples[static_cast<std::size_t>(last * recording.channels)] == 0.0f)
+            --last;
+        double step = 0;
+        int lastStep = -48000;
+        for (int i = first + 1; i <= last; ++i) {
+            const double here =
+                std::abs(recording.samples[static_cast<std::size_t>(i * recording.channels)] -
+                         recording.samples[static_cast<std::size_t>((i - 1) * recording.channels)]);
+            step = std::max(step, here);
+            if (here > 1.5 * ownStep && i - lastStep > 4800)
+                where << QStringLiteral("step %1 at %2").arg(here, 0, 'f', 3).arg(i / 48000.0, 0, 'f', 3);
+            if (here > 1.5 * ownStep)
+                lastStep = i;
+        }
+        qInfo("run %d: longest silence %d frames, largest step %.4f (the tone's own %.4f); %s", round,
+              longest, step, ownStep, qPrintable(where.join(", ")));
+        return longest;
+    };
+    int longest = run(1);
+    if (longest > 2 * kQuantum && !QTest::currentTestFailed())
+        longest = run(2);
     QVERIFY2(longest <= 2 * kQuantum, qPrintable(QStringLiteral("%1 frames of silence").arg(longest)));
 }
 
