@@ -1,0 +1,462 @@
+// Profiles that follow the output, heard: the built program with the real engine on a PipeWire daemon
+// of the test's own, a tone playing through the equalizer, and recordings of the outputs' monitors.
+// The outputs are the daemon's two plain outputs and a sound card of the test's own whose route goes
+// from the speakers to the headphones and back (tests/pipewire/route_device.cpp).
+//
+// Each change is marked in the recordings (how far they had got when it was made); the level is
+// checked over the last windows before the next change, and the time from the change to the first
+// window at the new level is printed (tools/device_switch_delay.sh gathers these figures).
+#include "pipewire/private_pipewire.h"
+#include "pipewire/tone.h"
+#include "programrun.h"
+#include "store/profilestore.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+constexpr double kToneLevel = -12.0412; // dBFS of the tone's 0.25 peak
+constexpr double kFrequency = 1000;
+constexpr int kRate = 48000;
+constexpr int kWindow = kRate / 10;  // the frames of one window of toneLevels
+constexpr int kStep = kRate / 200;   // 5 ms: how far apart the windows looked at for the delay lie
+constexpr int kHoldMs = 2000;        // how long each state is recorded once the program has applied it
+constexpr double kTonesSeconds = 80; // longer than any test plays
+const QString kCard = QStringLiteral("KVOR Test Card");
+// A recorder of one output's monitor that stays there: without dont-reconnect the session manager makes
+// a stream whose own target is the default output follow the default, and a pick makes the picked
+// output the default for a moment, until the engine's device is the default again.
+const QString kRecorderProperties =
+    QStringLiteral("{ stream.capture.sink = true node.dont-reconnect = true }");
+const QString kSpeakers = QStringLiteral("#analog-output-speaker");
+const QString kHeadphones = QStringLiteral("#analog-output-headphones");
+
+// The profiles: name, gain in dB (the slider's stored position is 12 + dB).
+struct ProfileSpec {
+    const char* name;
+    int gain;
+};
+const ProfileSpec kEveryday{"Everyday", 0}; // applied at the start, follows no output
+const ProfileSpec kHeadphonesProfile{"Headphones", 6};
+const ProfileSpec kSecondProfile{"Second output", -6};
+const ProfileSpec kPicked{"Picked", -3}; // what the user picks
+
+double levelOf(const ProfileSpec& profile)
+{
+    return kToneLevel + profile.gain;
+}
+
+// The tone's level in the window of the recording's left channel that starts at frame.
+double windowLevel(const Recording& recording, int frame)
+{
+    Recording window;
+    window.rate = recording.rate;
+    window.channels = recording.channels;
+    const auto from = recording.samples.begin() + static_cast<std::ptrdiff_t>(frame) * recording.channels;
+    window.samples.assign(from, from + static_cast<std::ptrdiff_t>(kWindow) * recording.channels);
+    const std::vector<double> levels = toneLevels(window, kFrequency);
+    return levels.empty() ? -200 : levels.front();
+}
+
+// A pw-record of an output's monitor, running through the whole test.
+struct Recorder {
+    QString output;
+    QString file;
+    QProcess* process = nullptr;
+    Recording recording;
+    qint64 dataOffset = 0; // where the samples start in the file
+
+    qint64 bytesNow() const { return QFileInfo(file).size(); }
+    int frameAt(qint64 bytes) const
+    {
+        const qint64 frameBytes = static_cast<qint64>(sizeof(float)) * std::max(1, recording.channels);
+        return static_cast<int>(std::max<qint64>(0, bytes - dataOffset) / frameBytes);
+    }
+    int frames() const
+    {
+        return recording.channels ? static_cast<int>(recording.samples.size()) / recording.channels : 0;
+    }
+};
+
+// One change and what should be heard after it.
+struct Step {
+    QString what;                // how the change was made, for the figures and the failures
+    int recorder;                // where the sound should be heard after it
+    double expected;             // its level
+    bool levelChanges;           // the level should change: the time until it is heard is printed
+    std::vector<qint64> bytesAt; // how far each recorder had got when the change was made
+};
+
+} // namespace
+
+class TestPipeWireDeviceProfiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void routeSwitchOnTheCard();
+    void anotherOutputPicked();
+
+private:
+    // A database with the four profiles, Everyday applied, the headphones route and the second output
+    // each followed by its profile, written with the program's own store.
+    void writeDatabase();
+    // Starts the program with the engine and waits until the engine's device is the default.
+    bool startProgram();
+    bool startCard();
+    void command(const QByteArray& line);
+    int cardDeviceId() const;
+    void setConfiguredOutput(const QString& name) const;
+    void switchRoute(int index) const;
+    // The name of the profile the running program has applied ("--status --json").
+    QString applied();
+    bool startRecorders(const QStringList& outputs);
+    // Starts the tone; followsDefault: the player goes wherever the default output goes, as a player
+    // normally does; else it stays on the output it was first linked to (the equalizer's device).
+    void startTone(bool followsDefault);
+    // Marks the change, makes it, waits until the program has applied the profile (when one is named)
+    // and records the new state for a while.
+    // False, with a warning, when the program did not apply it.
+    bool change(const QString& what, const std::function<void()>& make, const ProfileSpec& heard,
+                int recorder, bool levelChanges = true);
+    // Ends the recorders and checks every state recorded: the level before the first change on the
+    // recorder given, then after each change.
+    void checkLevels(int firstRecorder, const ProfileSpec& first);
+
+    std::unique_ptr<PrivatePipeWire> pipewire_;
+    std::unique_ptr<ProgramRun> run_;
+    QProcess* program_ = nullptr;
+    std::unique_ptr<QProcess> card_;
+    std::vector<Recorder> recorders_;
+    std::vector<Step> steps_;
+    QString cardName() const { return pipewire_->outputName() + "_card"; }
+};
+
+void TestPipeWireDeviceProfiles::init()
+{
+    pipewire_ = std::make_unique<PrivatePipeWire>(QString::fromLatin1(QTest::currentTestFunction()));
+    const QString why = pipewire_->start();
+    if (!why.isEmpty())
+        QSKIP(qPrintable("no PipeWire daemon can run here: " + why));
+    QVERIFY(startCard());
+    run_ = std::make_unique<ProgramRun>(ProgramRun::Engine::None);
+    run_->setEnvironment("QT_LOGGING_RULES", "*.debug=true;qt.*.debug=false"); // the program's own lines
+    const QString engine = qEnvironmentVariable("KVOR_BUILD_DIR") + "/run/" + kEngineFile;
+    QVERIFY2(QFile::copy(engine, run_->path(kEngineFile)), qPrintable(engine));
+    writeDatabase();
+    recorders_.clear();
+    steps_.clear();
+}
+
+void TestPipeWireDeviceProfiles::cleanup()
+{
+    if (QTest::currentTestFailed() && pipewire_) {
+        qInfo("the graph:\n%s", qPrintable(PrivatePipeWire::describe(pipewire_->dump())));
+        if (program_)
+            program_->waitForReadyRead(500);
+        if (program_)
+            qInfo("the program (%s, exit code %d) logged, at the end:\n%s",
+                  program_->state() == QProcess::Running ? "running" : "ended", program_->exitCode(),
+                  program_->readAllStandardError().right(4000).constData());
+    }
+    if (program_)
+        ProgramRun::quit(program_);
+    program_ = nullptr;
+    run_.reset();
+    if (card_) {
+        card_->closeWriteChannel(); // it ends at the end of its input
+        if (!card_->waitForFinished(3000))
+            card_->kill();
+        card_->waitForFinished(1000);
+        card_.reset();
+    }
+    recorders_.clear();
+    pipewire_.reset();
+}
+
+void TestPipeWireDeviceProfiles::writeDatabase()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
+        QVERIFY(store::open(db, run_->path("config/db.sqlite")));
+        const auto add = [](const ProfileSpec& profile) {
+            const int id = store::addProfile(QString::fromUtf8(profile.name), QString());
+            store::storeLevels(id, QStringLiteral("%1,12,12,12,12,12,12,12,12,12,12").arg(12 + profile.gain));
+            return id;
+        };
+        const int everyday = add(kEveryday);
+        const int headphones = add(kHeadphonesProfile);
+        const int second = add(kSecondProfile);
+        QVERIFY(add(kPicked) > 0);
+        QVERIFY(store::activateProfile(everyday));
+        QVERIFY(store::bindOutput(headphones, cardName() + kHeadphones, kCard + " \u2014 Headphones"));
+        QVERIFY(store::bindOutput(second, pipewire_->secondOutputName(), "Second Test Output"));
+        QCOMPARE(store::outputBindings().size(), 2);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+}
+
+bool TestPipeWireDeviceProfiles::startProgram()
+{
+    program_ = run_->start({"/min"});
+    return PrivatePipeWire::waitFor(
+        [&] {
+            return PrivatePipeWire::defaultName(pipewire_->dump(), "default.audio.sink") == "kvor_sound_eq";
+        },
+        15000);
+}
+
+bool TestPipeWireDeviceProfiles::startCard()
+{
+    card_ = std::make_unique<QProcess>();
+    card_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    card_->start(qEnvironmentVariable("KVOR_BUILD_DIR") +
+                     "/tests/test_pipewire_outputs/kvor_test_route_device",
+                 {cardName(), kCard});
+    if (!card_->waitForStarted(5000))
+        return false;
+    return PrivatePipeWire::waitFor(
+        [&] {
+            card_->waitForReadyRead(0);
+            return card_->canReadLine() && card_->readLine().trimmed() == "ready";
+        },
+        10000);
+}
+
+void TestPipeWireDeviceProfiles::command(const QByteArray& line)
+{
+    card_->write(line + '\n');
+    card_->waitForBytesWritten(1000);
+}
+
+int TestPipeWireDeviceProfiles::cardDeviceId() const
+{
+    for (const QJsonObject& device : PrivatePipeWire::objects(pipewire_->dump(), "Device"))
+        if (PrivatePipeWire::props(device).value("device.name").toString() == "kvor_test_card")
+            return device.value("id").toInt();
+    return -1;
+}
+
+void TestPipeWireDeviceProfiles::setConfiguredOutput(const QString& name) const
+{
+    pipewire_->run({"pw-metadata", "0", "default.configured.audio.sink",
+                    QStringLiteral("{ \"name\": \"%1\" }").arg(name), "Spa:String:JSON"});
+}
+
+void TestPipeWireDeviceProfiles::switchRoute(int index) const
+{
+    // As the desktop's sound settings switch it: same sink, other route.
+    pipewire_->run({"pw-cli", "set-param", QString::number(cardDeviceId()), "Route",
+                    QStringLiteral("{ index: %1, device: 0 }").arg(index)});
+}
+
+QString TestPipeWireDeviceProfiles::applied()
+{
+    QProcess* status = run_->start({"--status", "--json"});
+    if (!status->waitForFinished(10000) || status->exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(status->readAllStandardOutput()).object().value("profile").toString();
+}
+
+bool TestPipeWireDeviceProfiles::startRecorders(const QStringList& outputs)
+{
+    for (const QString& output : outputs) {
+        Recorder recorder;
+        recorder.output = output;
+        recorder.file = pipewire_->path(QStringLiteral("monitor_%1.wav").arg(recorders_.size()));
+        recorder.process =
+            pipewire_->spawn({"pw-record", "--target", output, "-P", kRecorderProperties, "--rate",
+                              QString::number(kRate), "--channels", "2", "--format", "f32", recorder.file},
+                             100);
+        recorders_.push_back(recorder);
+    }
+    return PrivatePipeWire::waitFor(
+        [&] {
+            int running = 0;
+            for (const QJsonObject& node : PrivatePipeWire::objects(pipewire_->dump(), "Node"))
+                running += PrivatePipeWire::props(node).value("application.name").toString() == "pw-record" &&
+                           node.value("info").toObject().value("state").toString() == "running";
+            return running == outputs.size();
+        },
+        5000);
+}
+
+void TestPipeWireDeviceProfiles::startTone(bool followsDefault)
+{
+    const QString file = pipewire_->path("tone.wav");
+    writeTone(file, kFrequency, 0.25, kTonesSeconds);
+    const QString latency = QString::number(PrivatePipeWire::quantum());
+    QStringList player{pipewire_->player("player-a"), "-p", "--latency", latency, file};
+    if (!followsDefault)
+        player << "-P"
+               << "{ node.dont-reconnect = true }";
+    pipewire_->spawn(player, static_cast<int>(kTonesSeconds) + 10);
+    PrivatePipeWire::waitFor(
+        [&] {
+            for (const QJsonObject& node : PrivatePipeWire::objects(pipewire_->dump(), "Node"))
+                if (PrivatePipeWire::props(node).value("application.process.binary").toString() ==
+                        "player-a" &&
+                    node.value("info").toObject().value("state").toString() == "running")
+                    return true;
+            return false;
+        },
+        5000);
+    QTest::qWait(kHoldMs);
+}
+
+bool TestPipeWireDeviceProfiles::change(const QString& what, const std::function<void()>& make,
+                                        const ProfileSpec& heard, int recorder, bool levelChanges)
+{
+    Step step{what, recorder, levelOf(heard), levelChanges, {}};
+    for (const Recorder& each : recorders_)
+        step.bytesAt.push_back(each.bytesNow());
+    steps_.push_back(step);
+    make();
+    const QString name = QString::fromUtf8(heard.name);
+    QString now;
+    if (!PrivatePipeWire::waitFor([&] { return (now = applied()) == name; }, 10000)) {
+        qWarning("%s: the program applied \"%s\", not \"%s\"", qPrintable(what), qPrintable(now),
+                 qPrintable(name));
+        return false;
+    }
+    QTest::qWait(kHoldMs);
+    return true;
+}
+
+void TestPipeWireDeviceProfiles::checkLevels(int firstRecorder, const ProfileSpec& first)
+{
+    for (Recorder& recorder : recorders_) {
+        QTest::qWait(200); // the last cycles
+        ::kill(static_cast<pid_t>(recorder.process->processId()), SIGINT);
+        QVERIFY(recorder.process->waitForFinished(5000));
+        QVERIFY2(readWav(recorder.file, recorder.recording), qPrintable(recorder.file));
+        QFile file(recorder.file);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const int data = file.read(4096).indexOf("data");
+        QVERIFY(data > 0);
+        recorder.dataOffset = data + 8;
+    }
+
+    // The states in order: the one before the first change, then one after each.
+    for (std::size_t state = 0; state <= steps_.size(); ++state) {
+        const int index = state == 0 ? firstRecorder : steps_[state - 1].recorder;
+        const Recorder& recorder = recorders_[static_cast<std::size_t>(index)];
+        const double expected = state == 0 ? levelOf(first) : steps_[state - 1].expected;
+        const QString what = state == 0 ? QStringLiteral("at the start") : steps_[state - 1].what;
+        const int from = state == 0 ? 0 : recorder.frameAt(steps_[state - 1].bytesAt[index]);
+        const int to =
+            state == steps_.size() ? recorder.frames() : recorder.frameAt(steps_[state].bytesAt[index]);
+
+        // The last windows before the next change (one left out for where the marks may be off).
+        std::vector<double> windows;
+        for (int frame = to - 9 * kWindow; frame < to - kWindow; frame += kWindow)
+            if (frame >= from)
+                windows.push_back(windowLevel(recorder.recording, frame));
+        const double level = typicalLevel(windows);
+        QStringList texts; // what was heard from the change on
+        for (int frame = from; frame + kWindow <= to; frame += kWindow)
+            texts << QString::number(windowLevel(recorder.recording, frame), 'f', 1);
+        QVERIFY2(windows.size() >= 6 && std::abs(level - expected) <= 1.0,
+                 qPrintable(QStringLiteral("%1: %2 dBFS on %3, expected %4; from the change on: %5")
+                                .arg(what)
+                                .arg(level)
+                                .arg(recorder.output)
+                                .arg(expected)
+                                .arg(texts.join(' '))));
+
+        // The first window at that level after the change.
+        if (state == 0 || !steps_[state - 1].levelChanges)
+            continue;
+        for (int frame = from; frame + kWindow <= to; frame += kStep) {
+            if (std::abs(windowLevel(recorder.recording, frame) - level) <= 0.25) {
+                qInfo("%s: the new profile heard %d ms after the change", qPrintable(what),
+                      (frame - from) * 1000 / kRate);
+                break;
+            }
+        }
+    }
+}
+
+void TestPipeWireDeviceProfiles::routeSwitchOnTheCard()
+{
+    // The engine plays on the card's speakers, which no profile follows.
+    setConfiguredOutput(cardName());
+    QVERIFY(PrivatePipeWire::waitFor(
+        [&] { return PrivatePipeWire::defaultName(pipewire_->dump(), "default.audio.sink") == cardName(); },
+        10000));
+    command("available 1 yes"); // headphones plugged in
+    QVERIFY(startProgram());
+    QVERIFY(startRecorders({cardName(), pipewire_->outputName()}));
+    startTone(true);
+
+    const QString pwcli = QStringLiteral("route switched (pw-cli)");
+    QVERIFY(change(
+        pwcli + " to the headphones", [&] { switchRoute(1); }, kHeadphonesProfile, 0));
+    // The user's own pick stands while the output stays: a change of the card that leaves the route
+    // as it is (the speakers unplugged, then plugged in again) does not undo it.
+    const auto pick = [&] {
+        run_->start({"--profile", QString::fromUtf8(kPicked.name)})->waitForFinished(10000);
+    };
+    QVERIFY(change("picked by the user", pick, kPicked, 0));
+    QVERIFY(change(
+        "the speakers unplugged", [&] { command("available 0 no"); }, kPicked, 0, false));
+    QVERIFY(change(
+        "the speakers plugged in", [&] { command("available 0 yes"); }, kPicked, 0, false));
+    // Back to the speakers, which no profile follows: the profile applied there before comes back;
+    // to the headphones again: theirs.
+    QVERIFY(change(
+        pwcli + " to the speakers", [&] { switchRoute(0); }, kEveryday, 0));
+    QVERIFY(change(
+        pwcli + " to the headphones", [&] { switchRoute(1); }, kHeadphonesProfile, 0));
+    // The card goes while its headphones play: the engine plays on the first output, which no profile
+    // follows.
+    const auto cardGoes = [&] {
+        card_->closeWriteChannel();
+        card_->waitForFinished(5000);
+    };
+    QVERIFY(change("the card gone", cardGoes, kEveryday, 1));
+    checkLevels(0, kEveryday);
+}
+
+void TestPipeWireDeviceProfiles::anotherOutputPicked()
+{
+    // The engine plays on the first output, which no profile follows. The player stays on the
+    // equalizer's device: one that follows the default output is moved by the session manager to the
+    // output picked for as long as that output is the default, until the engine's device is the
+    // default again, and what the engine does then is not what this test looks at.
+    QVERIFY(startProgram());
+    QVERIFY(startRecorders({pipewire_->outputName(), pipewire_->secondOutputName()}));
+    startTone(false);
+
+    const QString picked = QStringLiteral("output picked (pw-metadata)");
+    const auto pickOutput = [&](const QString& output) {
+        return [this, output] { setConfiguredOutput(output); };
+    };
+    QVERIFY(change(picked + " to the second output", pickOutput(pipewire_->secondOutputName()),
+                   kSecondProfile, 1));
+    QVERIFY(change(picked + " to the first output", pickOutput(pipewire_->outputName()), kEveryday, 0));
+    // The user's pick on the first output is what comes back there.
+    const auto pick = [&] {
+        run_->start({"--profile", QString::fromUtf8(kPicked.name)})->waitForFinished(10000);
+    };
+    QVERIFY(change("picked by the user", pick, kPicked, 0));
+    QVERIFY(change(picked + " to the second output", pickOutput(pipewire_->secondOutputName()),
+                   kSecondProfile, 1));
+    QVERIFY(change(picked + " to the first output", pickOutput(pipewire_->outputName()), kPicked, 0));
+    checkLevels(0, kEveryday);
+}
+
+QTEST_GUILESS_MAIN(TestPipeWireDeviceProfiles)
+#include "test_pipewire_device_profiles.moc"
