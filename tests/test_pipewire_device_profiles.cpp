@@ -3,9 +3,11 @@
 // The outputs are the daemon's two plain outputs and a sound card of the test's own whose route goes
 // from the speakers to the headphones and back (tests/pipewire/route_device.cpp).
 //
-// Each change is marked in the recordings (how far they had got when it was made); the level is
-// checked over the last windows before the next change, and the time from the change to the first
-// window at the new level is printed (tools/device_switch_delay.sh gathers these figures).
+// One recorder takes the left channel of each output's monitor into a channel of its own, so that all
+// outputs are heard in the same graph cycles. Each change is marked in the recording (how far it had
+// got when the change was made); the level is checked over the last windows before the next change,
+// and the time from the change to the first window at the new level is printed
+// (tools/device_switch_delay.sh gathers these figures).
 #include "pipewire/private_pipewire.h"
 #include "pipewire/tone.h"
 #include "programrun.h"
@@ -31,12 +33,6 @@ constexpr int kStep = kRate / 200;   // 5 ms: how far apart the windows looked a
 constexpr int kHoldMs = 2000;        // how long each state is recorded once the program has applied it
 constexpr double kTonesSeconds = 80; // longer than any test plays
 const QString kCard = QStringLiteral("KVOR Test Card");
-// A recorder of one output's monitor that stays there: without dont-reconnect the session manager makes
-// a stream whose own target is the default output follow the default, and a pick makes the picked
-// output the default for a moment, until the engine's device is the default again.
-const QString kRecorderProperties =
-    QStringLiteral("{ stream.capture.sink = true node.dont-reconnect = true }");
-const QString kSpeakers = QStringLiteral("#analog-output-speaker");
 const QString kHeadphones = QStringLiteral("#analog-output-headphones");
 
 // The profiles: name, gain in dB (the slider's stored position is 12 + dB).
@@ -54,21 +50,21 @@ double levelOf(const ProfileSpec& profile)
     return kToneLevel + profile.gain;
 }
 
-// The tone's level in the window of the recording's left channel that starts at frame.
-double windowLevel(const Recording& recording, int frame)
+// The tone's level in the window of the recording's channel that starts at frame.
+double windowLevel(const Recording& recording, int channel, int frame)
 {
     Recording window;
     window.rate = recording.rate;
     window.channels = recording.channels;
     const auto from = recording.samples.begin() + static_cast<std::ptrdiff_t>(frame) * recording.channels;
     window.samples.assign(from, from + static_cast<std::ptrdiff_t>(kWindow) * recording.channels);
-    const std::vector<double> levels = toneLevels(window, kFrequency);
+    const std::vector<double> levels = toneLevels(window, kFrequency, channel);
     return levels.empty() ? -200 : levels.front();
 }
 
-// A pw-record of an output's monitor, running through the whole test.
-struct Recorder {
-    QString output;
+// The recorder: channel i is the left channel of outputs[i]'s monitor.
+struct Meter {
+    QStringList outputs;
     QString file;
     QProcess* process = nullptr;
     Recording recording;
@@ -77,22 +73,22 @@ struct Recorder {
     qint64 bytesNow() const { return QFileInfo(file).size(); }
     int frameAt(qint64 bytes) const
     {
-        const qint64 frameBytes = static_cast<qint64>(sizeof(float)) * std::max(1, recording.channels);
+        const qint64 frameBytes = static_cast<qint64>(sizeof(float)) * 2;
         return static_cast<int>(std::max<qint64>(0, bytes - dataOffset) / frameBytes);
     }
     int frames() const
     {
-        return recording.channels ? static_cast<int>(recording.samples.size()) / recording.channels : 0;
+        return static_cast<int>(recording.samples.size()) / std::max(1, recording.channels);
     }
 };
 
 // One change and what should be heard after it.
 struct Step {
-    QString what;                // how the change was made, for the figures and the failures
-    int recorder;                // where the sound should be heard after it
-    double expected;             // its level
-    bool levelChanges;           // the level should change: the time until it is heard is printed
-    std::vector<qint64> bytesAt; // how far each recorder had got when the change was made
+    QString what;       // how the change was made, for the figures and the failures
+    int output;         // the channel of the output where the sound should be heard after it
+    double expected;    // its level
+    bool levelChanges;  // the level should change: the time until it is heard is printed
+    qint64 bytesAt = 0; // how far the recording had got when the change was made
 };
 
 } // namespace
@@ -121,24 +117,24 @@ private:
     void switchRoute(int index) const;
     // The name of the profile the running program has applied ("--status --json").
     QString applied();
-    bool startRecorders(const QStringList& outputs);
+    // Starts the recorder, one channel for each output (two at most).
+    bool startMeter(const QStringList& outputs);
     // Starts the tone; followsDefault: the player goes wherever the default output goes, as a player
     // normally does; else it stays on the output it was first linked to (the equalizer's device).
     void startTone(bool followsDefault);
-    // Marks the change, makes it, waits until the program has applied the profile (when one is named)
-    // and records the new state for a while.
-    // False, with a warning, when the program did not apply it.
-    bool change(const QString& what, const std::function<void()>& make, const ProfileSpec& heard,
-                int recorder, bool levelChanges = true);
-    // Ends the recorders and checks every state recorded: the level before the first change on the
-    // recorder given, then after each change.
-    void checkLevels(int firstRecorder, const ProfileSpec& first);
+    // Marks the change, makes it, waits until the program has applied the profile heard and records the
+    // new state for a while. False, with a warning, when the program did not apply it.
+    bool change(const QString& what, const std::function<void()>& make, const ProfileSpec& heard, int output,
+                bool levelChanges = true);
+    // Ends the recorder and checks every state recorded: the level before the first change on the
+    // output given, then after each change.
+    void checkLevels(int firstOutput, const ProfileSpec& first);
 
     std::unique_ptr<PrivatePipeWire> pipewire_;
     std::unique_ptr<ProgramRun> run_;
     QProcess* program_ = nullptr;
     std::unique_ptr<QProcess> card_;
-    std::vector<Recorder> recorders_;
+    Meter meter_;
     std::vector<Step> steps_;
     QString cardName() const { return pipewire_->outputName() + "_card"; }
 };
@@ -155,7 +151,7 @@ void TestPipeWireDeviceProfiles::init()
     const QString engine = qEnvironmentVariable("KVOR_BUILD_DIR") + "/run/" + kEngineFile;
     QVERIFY2(QFile::copy(engine, run_->path(kEngineFile)), qPrintable(engine));
     writeDatabase();
-    recorders_.clear();
+    meter_ = Meter();
     steps_.clear();
 }
 
@@ -181,7 +177,6 @@ void TestPipeWireDeviceProfiles::cleanup()
         card_->waitForFinished(1000);
         card_.reset();
     }
-    recorders_.clear();
     pipewire_.reset();
 }
 
@@ -270,25 +265,52 @@ QString TestPipeWireDeviceProfiles::applied()
     return QJsonDocument::fromJson(status->readAllStandardOutput()).object().value("profile").toString();
 }
 
-bool TestPipeWireDeviceProfiles::startRecorders(const QStringList& outputs)
+bool TestPipeWireDeviceProfiles::startMeter(const QStringList& outputs)
 {
-    for (const QString& output : outputs) {
-        Recorder recorder;
-        recorder.output = output;
-        recorder.file = pipewire_->path(QStringLiteral("monitor_%1.wav").arg(recorders_.size()));
-        recorder.process =
-            pipewire_->spawn({"pw-record", "--target", output, "-P", kRecorderProperties, "--rate",
-                              QString::number(kRate), "--channels", "2", "--format", "f32", recorder.file},
-                             100);
-        recorders_.push_back(recorder);
-    }
+    meter_.outputs = outputs;
+    meter_.file = pipewire_->path("meter.wav");
+    meter_.process =
+        pipewire_->spawn({"pw-record", "-P", "{ node.name = kvor_meter node.autoconnect = false }", "--rate",
+                          QString::number(kRate), "--channels", "2", "--format", "f32", meter_.file},
+                         100);
+    const auto portOf = [](const QJsonArray& graph, const QString& node, const QString& port) {
+        int owner = -1;
+        for (const QJsonObject& object : PrivatePipeWire::objects(graph, "Node"))
+            if (PrivatePipeWire::props(object).value("node.name").toString() == node)
+                owner = object.value("id").toInt();
+        for (const QJsonObject& object : PrivatePipeWire::objects(graph, "Port")) {
+            const QJsonObject props = PrivatePipeWire::props(object);
+            if (owner >= 0 && props.value("node.id").toInt() == owner &&
+                props.value("port.name").toString() == port)
+                return object.value("id").toInt();
+        }
+        return -1;
+    };
+    // Two outputs at most: the recorder's left and right inputs.
+    std::vector<int> inputs, monitors;
+    const bool found = PrivatePipeWire::waitFor(
+        [&] {
+            const QJsonArray graph = pipewire_->dump();
+            inputs.clear();
+            monitors.clear();
+            for (int channel = 0; channel < outputs.size(); ++channel) {
+                inputs.push_back(portOf(graph, "kvor_meter", channel == 0 ? "input_FL" : "input_FR"));
+                monitors.push_back(portOf(graph, outputs[channel], "monitor_FL"));
+            }
+            return std::all_of(inputs.begin(), inputs.end(), [](int id) { return id >= 0; }) &&
+                   std::all_of(monitors.begin(), monitors.end(), [](int id) { return id >= 0; });
+        },
+        5000);
+    if (!found)
+        return false;
+    for (std::size_t channel = 0; channel < inputs.size(); ++channel)
+        pipewire_->run({"pw-link", QString::number(monitors[channel]), QString::number(inputs[channel])});
     return PrivatePipeWire::waitFor(
         [&] {
-            int running = 0;
             for (const QJsonObject& node : PrivatePipeWire::objects(pipewire_->dump(), "Node"))
-                running += PrivatePipeWire::props(node).value("application.name").toString() == "pw-record" &&
-                           node.value("info").toObject().value("state").toString() == "running";
-            return running == outputs.size();
+                if (PrivatePipeWire::props(node).value("node.name").toString() == "kvor_meter")
+                    return node.value("info").toObject().value("state").toString() == "running";
+            return false;
         },
         5000);
 }
@@ -317,12 +339,9 @@ void TestPipeWireDeviceProfiles::startTone(bool followsDefault)
 }
 
 bool TestPipeWireDeviceProfiles::change(const QString& what, const std::function<void()>& make,
-                                        const ProfileSpec& heard, int recorder, bool levelChanges)
+                                        const ProfileSpec& heard, int output, bool levelChanges)
 {
-    Step step{what, recorder, levelOf(heard), levelChanges, {}};
-    for (const Recorder& each : recorders_)
-        step.bytesAt.push_back(each.bytesNow());
-    steps_.push_back(step);
+    steps_.push_back({what, output, levelOf(heard), levelChanges, meter_.bytesNow()});
     make();
     const QString name = QString::fromUtf8(heard.name);
     QString now;
@@ -335,54 +354,53 @@ bool TestPipeWireDeviceProfiles::change(const QString& what, const std::function
     return true;
 }
 
-void TestPipeWireDeviceProfiles::checkLevels(int firstRecorder, const ProfileSpec& first)
+void TestPipeWireDeviceProfiles::checkLevels(int firstOutput, const ProfileSpec& first)
 {
-    for (Recorder& recorder : recorders_) {
-        QTest::qWait(200); // the last cycles
-        ::kill(static_cast<pid_t>(recorder.process->processId()), SIGINT);
-        QVERIFY(recorder.process->waitForFinished(5000));
-        QVERIFY2(readWav(recorder.file, recorder.recording), qPrintable(recorder.file));
-        QFile file(recorder.file);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const int data = file.read(4096).indexOf("data");
-        QVERIFY(data > 0);
-        recorder.dataOffset = data + 8;
-    }
+    QTest::qWait(200); // the last cycles
+    ::kill(static_cast<pid_t>(meter_.process->processId()), SIGINT);
+    QVERIFY(meter_.process->waitForFinished(5000));
+    const Recording& recording = meter_.recording;
+    QVERIFY2(readWav(meter_.file, meter_.recording) && recording.channels == 2, qPrintable(meter_.file));
+    QFile file(meter_.file);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const int data = file.read(4096).indexOf("data");
+    QVERIFY(data > 0);
+    meter_.dataOffset = data + 8;
 
     // The states in order: the one before the first change, then one after each.
     for (std::size_t state = 0; state <= steps_.size(); ++state) {
-        const int index = state == 0 ? firstRecorder : steps_[state - 1].recorder;
-        const Recorder& recorder = recorders_[static_cast<std::size_t>(index)];
-        const double expected = state == 0 ? levelOf(first) : steps_[state - 1].expected;
-        const QString what = state == 0 ? QStringLiteral("at the start") : steps_[state - 1].what;
-        const int from = state == 0 ? 0 : recorder.frameAt(steps_[state - 1].bytesAt[index]);
-        const int to =
-            state == steps_.size() ? recorder.frames() : recorder.frameAt(steps_[state].bytesAt[index]);
+        const Step* step = state == 0 ? nullptr : &steps_[state - 1];
+        const int channel = step ? step->output : firstOutput;
+        const double expected = step ? step->expected : levelOf(first);
+        const QString what = step ? step->what : QStringLiteral("at the start");
+        const int from = step ? meter_.frameAt(step->bytesAt) : 0;
+        const int to = state == steps_.size() ? meter_.frames() : meter_.frameAt(steps_[state].bytesAt);
 
         // The last windows before the next change (one left out for where the marks may be off).
         std::vector<double> windows;
         for (int frame = to - 9 * kWindow; frame < to - kWindow; frame += kWindow)
             if (frame >= from)
-                windows.push_back(windowLevel(recorder.recording, frame));
+                windows.push_back(windowLevel(recording, channel, frame));
         const double level = typicalLevel(windows);
         QStringList texts; // what was heard from the change on
         for (int frame = from; frame + kWindow <= to; frame += kWindow)
-            texts << QString::number(windowLevel(recorder.recording, frame), 'f', 1);
+            texts << QString::number(windowLevel(recording, channel, frame), 'f', 1);
         QVERIFY2(windows.size() >= 6 && std::abs(level - expected) <= 1.0,
                  qPrintable(QStringLiteral("%1: %2 dBFS on %3, expected %4; from the change on: %5")
                                 .arg(what)
                                 .arg(level)
-                                .arg(recorder.output)
+                                .arg(meter_.outputs.value(channel))
                                 .arg(expected)
                                 .arg(texts.join(' '))));
 
         // The first window at that level after the change.
-        if (state == 0 || !steps_[state - 1].levelChanges)
+        if (!step || !step->levelChanges)
             continue;
         for (int frame = from; frame + kWindow <= to; frame += kStep) {
-            if (std::abs(windowLevel(recorder.recording, frame) - level) <= 0.25) {
-                qInfo("%s: the new profile heard %d ms after the change", qPrintable(what),
-                      (frame - from) * 1000 / kRate);
+            if (std::abs(windowLevel(recording, channel, frame) - level) <= 0.25) {
+                qInfo("%s: the new profile heard %d ms after the change (%.2f dBFS then, %.2f dBFS before)",
+                      qPrintable(what), (frame - from) * 1000 / kRate, level,
+                      from >= kWindow ? windowLevel(recording, channel, from - kWindow) : -200.0);
                 break;
             }
         }
@@ -398,7 +416,7 @@ void TestPipeWireDeviceProfiles::routeSwitchOnTheCard()
         10000));
     command("available 1 yes"); // headphones plugged in
     QVERIFY(startProgram());
-    QVERIFY(startRecorders({cardName(), pipewire_->outputName()}));
+    QVERIFY(startMeter({cardName(), pipewire_->outputName()}));
     startTone(true);
 
     const QString pwcli = QStringLiteral("route switched (pw-cli)");
@@ -437,7 +455,7 @@ void TestPipeWireDeviceProfiles::anotherOutputPicked()
     // output picked for as long as that output is the default, until the engine's device is the
     // default again, and what the engine does then is not what this test looks at.
     QVERIFY(startProgram());
-    QVERIFY(startRecorders({pipewire_->outputName(), pipewire_->secondOutputName()}));
+    QVERIFY(startMeter({pipewire_->outputName(), pipewire_->secondOutputName()}));
     startTone(false);
 
     const QString picked = QStringLiteral("output picked (pw-metadata)");
