@@ -13,6 +13,7 @@
 #include "programrun.h"
 #include "store/profilestore.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSqlDatabase>
@@ -69,6 +70,8 @@ struct Meter {
     QProcess* process = nullptr;
     Recording recording;
     qint64 dataOffset = 0; // where the samples start in the file
+    QElapsedTimer clock;   // from the recorder's start
+    qint64 endedMs = 0;    // when it was told to end
 
     qint64 bytesNow() const { return QFileInfo(file).size(); }
     int frameAt(qint64 bytes) const
@@ -89,6 +92,7 @@ struct Step {
     double expected;    // its level
     bool levelChanges;  // the level should change: the time until it is heard is printed
     qint64 bytesAt = 0; // how far the recording had got when the change was made
+    qint64 atMs = 0;    // and when, by the recorder's clock
 };
 
 } // namespace
@@ -269,6 +273,7 @@ bool TestPipeWireDeviceProfiles::startMeter(const QStringList& outputs)
 {
     meter_.outputs = outputs;
     meter_.file = pipewire_->path("meter.wav");
+    meter_.clock.start();
     meter_.process =
         pipewire_->spawn({"pw-record", "-P", "{ node.name = kvor_meter node.autoconnect = false }", "--rate",
                           QString::number(kRate), "--channels", "2", "--format", "f32", meter_.file},
@@ -341,7 +346,7 @@ void TestPipeWireDeviceProfiles::startTone(bool followsDefault)
 bool TestPipeWireDeviceProfiles::change(const QString& what, const std::function<void()>& make,
                                         const ProfileSpec& heard, int output, bool levelChanges)
 {
-    steps_.push_back({what, output, levelOf(heard), levelChanges, meter_.bytesNow()});
+    steps_.push_back({what, output, levelOf(heard), levelChanges, meter_.bytesNow(), meter_.clock.elapsed()});
     make();
     const QString name = QString::fromUtf8(heard.name);
     QString now;
@@ -357,6 +362,7 @@ bool TestPipeWireDeviceProfiles::change(const QString& what, const std::function
 void TestPipeWireDeviceProfiles::checkLevels(int firstOutput, const ProfileSpec& first)
 {
     QTest::qWait(200); // the last cycles
+    meter_.endedMs = meter_.clock.elapsed();
     ::kill(static_cast<pid_t>(meter_.process->processId()), SIGINT);
     QVERIFY(meter_.process->waitForFinished(5000));
     const Recording& recording = meter_.recording;
@@ -396,11 +402,16 @@ void TestPipeWireDeviceProfiles::checkLevels(int firstOutput, const ProfileSpec&
         // The first window at that level after the change.
         if (!step || !step->levelChanges)
             continue;
+        // A busy machine may keep the recorder from taking every cycle: what it lost until the next
+        // change (or its end) is said, as the time would come out short by that much.
+        const qint64 untilMs = state == steps_.size() ? meter_.endedMs : steps_[state].atMs;
+        const qint64 lostMs = (untilMs - step->atMs) - qint64(to - from) * 1000 / kRate;
         for (int frame = from; frame + kWindow <= to; frame += kStep) {
             if (std::abs(windowLevel(recording, channel, frame) - level) <= 0.25) {
-                qInfo("%s: the new profile heard %d ms after the change (%.2f dBFS then, %.2f dBFS before)",
+                qInfo("%s: the new profile heard %d ms after the change (%.2f dBFS then, %.2f dBFS before)%s",
                       qPrintable(what), (frame - from) * 1000 / kRate, level,
-                      from >= kWindow ? windowLevel(recording, channel, from - kWindow) : -200.0);
+                      from >= kWindow ? windowLevel(recording, channel, from - kWindow) : -200.0,
+                      lostMs > 25 ? qPrintable(QStringLiteral("; the recorder lost %1 ms").arg(lostMs)) : "");
                 break;
             }
         }

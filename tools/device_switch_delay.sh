@@ -8,11 +8,12 @@
 # by default), each time on a private daemon of its own with the built program and its engine. A tone
 # plays through the equalizer while the outputs' monitors are recorded; each change is marked in the
 # recordings as it is made, and the time is that from the mark to the first 100 ms window (looked at
-# every 5 ms) that measures the new profile's level. Printed, for each kind of change: the smallest,
-# the median and the largest, with the load average at the start and the end.
+# every 5 ms) that measures the new profile's level. A change after which the recorder lost cycles (a
+# busy machine; the suite says so) is left out, as its time would come out short, and counted. Printed,
+# for each kind of change: the smallest, the median and the largest, with the load average at the
+# start and the end.
 #   - route switched (pw-cli): the card's route set the way the desktop's sound settings set it, from
 #     the speakers to the headphones and back; pw-cli's own start included;
-#   - card gone: the card's process ends while its headphones play (the engine goes to another output);
 #   - output picked (pw-metadata): another output picked; pw-metadata's own start included;
 #   - picked by the user (kvorsound --profile): the command's own start included.
 set -uo pipefail
@@ -24,7 +25,7 @@ test="$build/tests/test_pipewire_device_profiles/test_pipewire_device_profiles"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-: >"$work/route" && : >"$work/gone" && : >"$work/picked" && : >"$work/user"
+: >"$work/route" && : >"$work/picked" && : >"$work/user" && : >"$work/lost"
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 for run in $(seq "$runs"); do
     if ! (cd "$(dirname "$test")" && KVOR_BUILD_DIR="$build" QT_QPA_PLATFORM=offscreen \
@@ -32,10 +33,10 @@ for run in $(seq "$runs"); do
         echo "run $run failed:"
         grep -E "^FAIL" -A2 "$work/run.log"
     fi
-    heard() { grep -E "$1.*: the new profile heard [0-9]+ ms" "$work/run.log" | grep -oE "[0-9]+ ms after" |
-        grep -oE "^[0-9]+"; }
+    heard() { grep -E "$1.*: the new profile heard [0-9]+ ms" "$work/run.log" | grep -v "recorder lost" |
+        grep -oE "[0-9]+ ms after" | grep -oE "^[0-9]+"; }
+    grep "recorder lost" "$work/run.log" >>"$work/lost"
     heard "route switched \(pw-cli\)" >>"$work/route"
-    heard "the card gone" >>"$work/gone"
     heard "output picked \(pw-metadata\)" >>"$work/picked"
     heard "picked by the user" >>"$work/user"
 done
@@ -45,7 +46,7 @@ summary() {
         printf "%-46s %3d changes: min %4d ms, median %4d ms, max %4d ms\n", what, NR, v[1], v[int((NR + 1) / 2)], v[NR] }'
 }
 summary "route switched (pw-cli):" "$work/route"
-summary "card gone:" "$work/gone"
 summary "output picked (pw-metadata):" "$work/picked"
 summary "picked by the user (kvorsound --profile):" "$work/user"
+echo "changes left out (the recorder lost cycles): $(wc -l <"$work/lost")"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
