@@ -37,16 +37,16 @@ const QString kCard = QStringLiteral("KVOR Test Card");
 const QString kHeadphones = QStringLiteral("#analog-output-headphones");
 
 // The profiles: name, gain in dB (the slider's stored position is 12 + dB).
-struct ProfileSpec {
+struct TestProfile {
     const char* name;
     int gain;
 };
-const ProfileSpec kEveryday{"Everyday", 0}; // applied at the start, follows no output
-const ProfileSpec kHeadphonesProfile{"Headphones", 6};
-const ProfileSpec kSecondProfile{"Second output", -6};
-const ProfileSpec kPicked{"Picked", -3}; // what the user picks
+const TestProfile kEveryday{"Everyday", 0}; // applied at the start, follows no output
+const TestProfile kHeadphonesProfile{"Headphones", 6};
+const TestProfile kSecondProfile{"Second output", -6};
+const TestProfile kPicked{"Picked", -3}; // what the user picks
 
-double levelOf(const ProfileSpec& profile)
+double levelOf(const TestProfile& profile)
 {
     return kToneLevel + profile.gain;
 }
@@ -128,11 +128,11 @@ private:
     void startTone(bool followsDefault);
     // Marks the change, makes it, waits until the program has applied the profile heard and records the
     // new state for a while. False, with a warning, when the program did not apply it.
-    bool change(const QString& what, const std::function<void()>& make, const ProfileSpec& heard, int output,
+    bool change(const QString& what, const std::function<void()>& make, const TestProfile& heard, int output,
                 bool levelChanges = true);
     // Ends the recorder and checks every state recorded: the level before the first change on the
     // output given, then after each change.
-    void checkLevels(int firstOutput, const ProfileSpec& first);
+    void checkLevels(int firstOutput, const TestProfile& first);
 
     std::unique_ptr<PrivatePipeWire> pipewire_;
     std::unique_ptr<ProgramRun> run_;
@@ -189,7 +189,7 @@ void TestPipeWireDeviceProfiles::writeDatabase()
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
         QVERIFY(store::open(db, run_->path("config/db.sqlite")));
-        const auto add = [](const ProfileSpec& profile) {
+        const auto add = [](const TestProfile& profile) {
             const int id = store::addProfile(QString::fromUtf8(profile.name), QString());
             store::storeLevels(id, QStringLiteral("%1,12,12,12,12,12,12,12,12,12,12").arg(12 + profile.gain));
             return id;
@@ -344,7 +344,7 @@ void TestPipeWireDeviceProfiles::startTone(bool followsDefault)
 }
 
 bool TestPipeWireDeviceProfiles::change(const QString& what, const std::function<void()>& make,
-                                        const ProfileSpec& heard, int output, bool levelChanges)
+                                        const TestProfile& heard, int output, bool levelChanges)
 {
     steps_.push_back({what, output, levelOf(heard), levelChanges, meter_.bytesNow(), meter_.clock.elapsed()});
     make();
@@ -359,7 +359,7 @@ bool TestPipeWireDeviceProfiles::change(const QString& what, const std::function
     return true;
 }
 
-void TestPipeWireDeviceProfiles::checkLevels(int firstOutput, const ProfileSpec& first)
+void TestPipeWireDeviceProfiles::checkLevels(int firstOutput, const TestProfile& first)
 {
     QTest::qWait(200); // the last cycles
     meter_.endedMs = meter_.clock.elapsed();
