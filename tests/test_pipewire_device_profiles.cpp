@@ -461,13 +461,13 @@ void TestPipeWireDeviceProfiles::routeSwitchOnTheCard()
 
 void TestPipeWireDeviceProfiles::anotherOutputPicked()
 {
-    // The engine plays on the first output, which no profile follows. The player stays on the
-    // equalizer's device: one that follows the default output is moved by the session manager to the
-    // output picked for as long as that output is the default, until the engine's device is the
-    // default again, and what the engine does then is not what this test looks at.
+    // The engine plays on the first output, which no profile follows. The player follows the default
+    // output, as most do: the session manager moves it to the output picked for as long as that output
+    // is the default, and back to the equalizer's device once that is the default again; it is heard
+    // through its equalizer after every pick.
     QVERIFY(startProgram());
     QVERIFY(startMeter({pipewire_->outputName(), pipewire_->secondOutputName()}));
-    startTone(false);
+    startTone(true);
 
     const QString picked = QStringLiteral("output picked (pw-metadata)");
     const auto pickOutput = [&](const QString& output) {

@@ -13,6 +13,7 @@ class Fade
 public:
     void start() { fading_.store(true, std::memory_order_release); }
     bool done() const { return silentBlocks_.load(std::memory_order_acquire) > 0; }
+    bool started() const { return fading_.load(std::memory_order_acquire); }
 
     // Real-time: interleaved frames of the given number of channels, in place.
     void apply(float* frames, uint32_t count, std::size_t channels) noexcept

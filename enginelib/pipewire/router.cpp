@@ -326,7 +326,10 @@ void Router::dropStaleFilters()
         const bool moved = !gone && movedAway(it->first);
         if (moved)
             it->second->fadeOut();
-        if (gone || filter.failed() || (moved && it->second->fadedOut()))
+        // A stream back before its filter's fade had ended (an output picked for a moment: the session
+        // manager moves the stream there and back) gets a new filter; the faded one would keep it silent.
+        const bool back = !gone && !moved && !leaving_ && filter.fadingOut();
+        if (gone || filter.failed() || (moved && it->second->fadedOut()) || back)
             it = filters_.erase(it);
         else
             ++it;

@@ -49,6 +49,8 @@ public:
     // once the silence has gone out, or at once when the filter does not run.
     void fadeOut();
     bool fadedOut() const;
+    // fadeOut() was called: the filter stays silent for good (a fade is never undone).
+    bool fadingOut() const { return fade_.started(); }
     // The stream turned out to belong to another executable: its profile is looked up anew.
     void setExecutable(std::string executable);
 
