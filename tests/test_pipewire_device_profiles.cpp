@@ -9,6 +9,7 @@
 // and the time from the change to the first window at the new level is printed
 // (tools/device_switch_delay.sh gathers these figures).
 #include "pipewire/private_pipewire.h"
+#include "pipewire/test_card.h"
 #include "pipewire/tone.h"
 #include "programrun.h"
 #include "store/profilestore.h"
@@ -137,7 +138,7 @@ private:
     std::unique_ptr<PrivatePipeWire> pipewire_;
     std::unique_ptr<ProgramRun> run_;
     QProcess* program_ = nullptr;
-    std::unique_ptr<QProcess> card_;
+    TestCard card_;
     Meter meter_;
     std::vector<Step> steps_;
     QString cardName() const { return pipewire_->outputName() + "_card"; }
@@ -174,13 +175,7 @@ void TestPipeWireDeviceProfiles::cleanup()
         ProgramRun::quit(program_);
     program_ = nullptr;
     run_.reset();
-    if (card_) {
-        card_->closeWriteChannel(); // it ends at the end of its input
-        if (!card_->waitForFinished(3000))
-            card_->kill();
-        card_->waitForFinished(1000);
-        card_.reset();
-    }
+    card_.end(3000);
     pipewire_.reset();
 }
 
@@ -219,25 +214,14 @@ bool TestPipeWireDeviceProfiles::startProgram()
 
 bool TestPipeWireDeviceProfiles::startCard()
 {
-    card_ = std::make_unique<QProcess>();
-    card_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    card_->start(qEnvironmentVariable("KVOR_BUILD_DIR") +
-                     "/tests/test_pipewire_outputs/kvor_test_route_device",
-                 {cardName(), kCard});
-    if (!card_->waitForStarted(5000))
-        return false;
-    return PrivatePipeWire::waitFor(
-        [&] {
-            card_->waitForReadyRead(0);
-            return card_->canReadLine() && card_->readLine().trimmed() == "ready";
-        },
-        10000);
+    return card_.start(qEnvironmentVariable("KVOR_BUILD_DIR") +
+                           "/tests/test_pipewire_outputs/kvor_test_route_device",
+                       cardName(), kCard);
 }
 
 void TestPipeWireDeviceProfiles::command(const QByteArray& line)
 {
-    card_->write(line + '\n');
-    card_->waitForBytesWritten(1000);
+    card_.command(line);
 }
 
 int TestPipeWireDeviceProfiles::cardDeviceId() const
@@ -451,10 +435,7 @@ void TestPipeWireDeviceProfiles::routeSwitchOnTheCard()
         pwcli + " to the headphones", [&] { switchRoute(1); }, kHeadphonesProfile, 0));
     // The card goes while its headphones play: the engine plays on the first output, which no profile
     // follows.
-    const auto cardGoes = [&] {
-        card_->closeWriteChannel();
-        card_->waitForFinished(5000);
-    };
+    const auto cardGoes = [&] { card_.end(5000); };
     QVERIFY(change("the card gone", cardGoes, kEveryday, 1));
     checkLevels(0, kEveryday);
 }

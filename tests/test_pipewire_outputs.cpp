@@ -3,6 +3,7 @@
 // a microphone (tests/pipewire/route_device.cpp), whose routes are switched and plugged here.
 #include "engine_api.h"
 #include "pipewire/private_pipewire.h"
+#include "pipewire/test_card.h"
 
 #include <QJsonDocument>
 #include <QLibrary>
@@ -88,7 +89,7 @@ private:
     list_outputs_fn list_ = nullptr;
     watch_outputs_fn watch_ = nullptr;
     std::unique_ptr<PrivatePipeWire> pipewire_;
-    std::unique_ptr<QProcess> card_;
+    TestCard card_;
     bool engineRunning_ = false;
     Calls calls_;
     mutable std::vector<Output> last_;
@@ -140,13 +141,7 @@ void TestPipeWireOutputs::cleanup()
     if (engineRunning_)
         stop_();
     engineRunning_ = false;
-    if (card_) {
-        card_->closeWriteChannel(); // it ends at the end of its input
-        if (!card_->waitForFinished(3000))
-            card_->kill();
-        card_->waitForFinished(1000);
-        card_.reset();
-    }
+    card_.end(3000);
     pipewire_.reset();
 }
 
@@ -207,23 +202,12 @@ bool TestPipeWireOutputs::startEngine()
 
 bool TestPipeWireOutputs::startCard()
 {
-    card_ = std::make_unique<QProcess>();
-    card_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    card_->start(QCoreApplication::applicationDirPath() + "/kvor_test_route_device", {cardName(), kCard});
-    if (!card_->waitForStarted(5000))
-        return false;
-    return PrivatePipeWire::waitFor(
-        [&] {
-            card_->waitForReadyRead(0);
-            return card_->canReadLine() && card_->readLine().trimmed() == "ready";
-        },
-        10000);
+    return card_.start(QCoreApplication::applicationDirPath() + "/kvor_test_route_device", cardName(), kCard);
 }
 
 void TestPipeWireOutputs::command(const QByteArray& line)
 {
-    card_->write(line + '\n');
-    card_->waitForBytesWritten(1000);
+    card_.command(line);
 }
 
 void TestPipeWireOutputs::setConfiguredOutput(const QString& name) const
@@ -337,8 +321,7 @@ void TestPipeWireOutputs::cardThatGoes()
 
     // The card goes: its outputs with it; the engine plays on the output ranked first, and says so.
     const int before = calls_.count;
-    card_->closeWriteChannel();
-    QVERIFY(card_->waitForFinished(5000));
+    QVERIFY(card_.end(5000));
     QVERIFY2(waitForCurrent(pipewire_->outputName()), qPrintable("current: " + current()));
     QVERIFY(!find(cardName() + kSpeakers) && !find(cardName() + kHeadphones));
     QCOMPARE(outputs().size(), std::size_t(2));
