@@ -1,5 +1,7 @@
 #include "profiles/deviceswitch.h"
 
+#include <algorithm>
+
 DeviceSwitch::DeviceSwitch(OutputWatch* watch, Window window, QObject* parent)
     : QObject(parent), watch_(watch), window_(std::move(window))
 {

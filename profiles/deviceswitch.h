@@ -8,10 +8,8 @@
 #include "store/profilestore.h"
 
 #include <QObject>
-
 #include <QString>
 #include <QVector>
-#include <algorithm>
 
 #include <functional>
 
